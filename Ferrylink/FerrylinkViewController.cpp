@@ -17,6 +17,7 @@
 
 #include "FerrylinkBooksViewController.h"
 #include "HTTPServer.h"
+#include "UploadFailure.h"
 #include "core/Env.h"
 #include "core/Runtime.h"
 
@@ -126,6 +127,21 @@ std::string AsciiLower(std::string_view text) {
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return lower;
+}
+
+// ".drux, .pdf and .txt" (and the same in Chinese, joined by "、" and "和").
+std::pair<std::string, std::string> ExtensionList(const std::vector<std::string>& extensions) {
+    std::string english, chinese;
+    for (size_t i = 0; i < extensions.size(); ++i) {
+        if (i > 0) {
+            const bool last = i + 1 == extensions.size();
+            english += last ? " and " : ", ";
+            chinese += last ? " 和 " : "、";
+        }
+        english += "." + extensions[i];
+        chinese += "." + extensions[i];
+    }
+    return {english, chinese};
 }
 
 // An open folder, for operations on names relative to it.
@@ -299,14 +315,23 @@ std::shared_ptr<WebFileInfo> FerrylinkViewController::getCurUploadFileInfo() {
     return info;
 }
 
-void FerrylinkViewController::newFileDidUpload(const std::optional<std::string>& fileName,
-                                               const std::optional<std::string>& tempPath) {
-    if (!fileName || fileName->empty() || !tempPath || tempPath->empty()) return;
+std::optional<UploadRefusal> FerrylinkViewController::newFileDidUpload(const std::optional<std::string>& fileName,
+                                                                    const std::optional<std::string>& tempPath) {
+    if (!fileName || fileName->empty() || !tempPath || tempPath->empty())
+        return UploadRefusal{UploadFailure::NoFile, {}};
     // Archives are not unpacked, and only the accepted kinds are stored;
     // whatever is refused stays at the temporary path, which the connection
     // removes after its reply.
     std::string stored = plat::str::composedUtf8(StoredUploadName(*fileName));
-    if (AsciiLower(plat::fs::extension(stored)) != "zip" && acceptsFileName(stored)) {
+    std::optional<UploadRefusal> refusal;
+    if (!plat::fs::isPortableName(stored) || !plat::net::isValidUtf8(stored)) {
+        refusal = UploadRefusal{UploadFailure::Name, {}};
+    } else if (AsciiLower(plat::fs::extension(stored)) == "zip" || !acceptsFileName(stored)) {
+        const auto [english, chinese] = ExtensionList(arrayExtension_);
+        refusal = UploadRefusal{UploadFailure::Kind,
+                                UploadRefusalSentence(*fileName, "this screen takes only " + english + " files",
+                                                      "此页面只接收 " + chinese + " 文件")};
+    } else {
         if (!plat::fs::isDirectory(strDocDir_)) plat::fs::createDirectories(strDocDir_);
         FolderHandle folder(strDocDir_);
         auto existing = folder.entry(stored);
@@ -326,20 +351,16 @@ void FerrylinkViewController::newFileDidUpload(const std::optional<std::string>&
         }
         // A rename never puts a file over a folder (the kernel refuses it
         // too); a link or any other kind of entry is not replaced either.
-        if (folder.isOpen() && (!existing || S_ISREG(existing->st_mode)) &&
-            ::renameat(AT_FDCWD, tempPath->c_str(), folder.fd(), stored.c_str()) == 0) {
+        if (existing && !S_ISREG(existing->st_mode)) {
+            refusal = UploadRefusal{UploadFailure::InTheWay, {}};
+        } else if (!folder.isOpen() || ::renameat(AT_FDCWD, tempPath->c_str(), folder.fd(), stored.c_str()) != 0) {
+            refusal = UploadRefusal{UploadFailure::NotStored, {}};
+        } else {
             PostFileNotice(kUploadingFinished, stored);
-            loadFileList();
-            return;
         }
     }
-    // A refused upload has ended too: its row keeps its text but no longer
-    // waits (the oldest waiting one of that name, as a stored one is found).
-    const std::string composed = plat::str::composedUtf8(StoredUploadName(*fileName));
-    auto pending = std::find_if(pendingRows_.begin(), pendingRows_.end(),
-                                [&](const PendingUploadRow& row) { return row.storedName == composed; });
-    if (pending != pendingRows_.end()) pendingRows_.erase(pending);
     loadFileList();
+    return refusal;
 }
 
 void FerrylinkViewController::fileShouldDelete(const std::string& fileName) {
@@ -389,6 +410,7 @@ void FerrylinkViewController::viewDidLoad() {
         {kUploadingFinished, &FerrylinkViewController::handleUploadingFinished},
         {kFileDeleted, &FerrylinkViewController::handleFileDeleted},
         {kFileLength, &FerrylinkViewController::handleFileLength},
+        {kUploadingFailed, &FerrylinkViewController::handleUploadingFailed},
     };
     observers_.clear();
     for (const auto& [name, handler] : notices)
@@ -706,6 +728,42 @@ void FerrylinkViewController::handleUploadingFinished(const plat::Notification& 
     }
     if (bottomTableView_) bottomTableView_->reloadData();
     if (auto delegate = doneDelegate()) delegate->handleAddFile(name);
+}
+
+void FerrylinkViewController::handleUploadingFailed(const plat::Notification& notification) {
+    const std::string name = NoticeFileName(notification);
+    const plat::Value key = notification.userInfo ? notification.userInfo->get(kUploadFailureReasonKey) : plat::Value();
+    const std::string reasonKey = key.kind() == plat::Value::Kind::String ? key.toUtf8() : std::string();
+    const plat::Str reason = reasonKey.empty() ? plat::Str() : localized(reasonKey.c_str());
+    // The row of the upload that failed, the oldest waiting one of that
+    // name, says so with the reason; an upload refused before its name came
+    // (or with none) gets a row of its own.
+    const std::string composed = plat::str::composedUtf8(StoredUploadName(name));
+    auto pending = std::find_if(pendingRows_.begin(), pendingRows_.end(),
+                                [&](const PendingUploadRow& row) { return row.storedName == composed; });
+    if (pending != pendingRows_.end()) {
+        if (pending->row < arrayForStrStatus_.size()) {
+            arrayForStrInfo_[pending->row] += u"\u2014 " + reason;
+            arrayForStrStatus_[pending->row] = localized("STRING_FERRYLINK_FAILED");
+        }
+        pendingRows_.erase(pending);
+        if (bottomTableView_) bottomTableView_->reloadData();
+    } else {
+        const char* pattern = plat::Device::isPad() ? "yyyy/MM/dd  HH:mm" : "HH:mm";
+        addStatusRow(plat::str::fromUtf8(plat::DateFormat(pattern).format(plat::Date::now()) + "  " +
+                                         (name.empty() ? std::string() : name + " ")) +
+                         u"\u2014 " + reason,
+                     "STRING_FERRYLINK_FAILED");
+    }
+    // The current upload has ended; another one's bar stays.
+    if (curUploadFilename_ && *curUploadFilename_ == name) {
+        curUploadFilename_.reset();
+        progressPercent_ = 0;
+        if (progressView_) {
+            progressView_->setHidden(true);
+            progressView_->setProgress(0);
+        }
+    }
 }
 
 void FerrylinkViewController::handleFileDeleted(const plat::Notification& notification) {

@@ -26,7 +26,13 @@
 // The status table has one row per started upload and per deletion, oldest
 // first, at most kMaxStatusRows of them: past that the oldest row gives way,
 // sparing the rows of the newest uploads still running (as many as the
-// service takes connections). A stored upload marks its own row.
+// service takes connections). A stored upload marks its own row; one that
+// fails (UploadingFailed) marks its row failed with the reason, or, refused
+// before its name came, adds a failed row of its own.
+//
+// An uploaded name is stored only when it is a plain name every common file
+// system takes (fs::isPortableName): "C:\x.pdf" or "a:b.epub" is refused,
+// never stored with its backslash or colon.
 //
 // An uploaded name is stored in its composed Unicode form (NFC), so that a
 // browser that sends names decomposed and one that sends them composed store
@@ -177,12 +183,15 @@ public:
     float getProgressFloat() override { return progressPercent_; }
     std::shared_ptr<WebFileInfo> getCurUploadFileInfo() override;
     // Renames the upload into the target folder (two apostrophes in a row
-    // become one) and posts "UploadingFinished" with the stored name; a zip
-    // archive, a name that is not plain, an extension not accepted, an entry
-    // of that name that is not a regular file or a failed rename store
-    // nothing and leave the temporary file where it is. Reloads the list.
-    void newFileDidUpload(const std::optional<std::string>& fileName,
-                          const std::optional<std::string>& tempPath) override;
+    // become one) and posts "UploadingFinished" with the stored name; a
+    // missing name or file (NoFile, the list not reloaded), a name that is
+    // not portable (Name), a zip archive or an extension not accepted (Kind,
+    // with a sentence that names the accepted ones), an entry of that name
+    // that is not a regular file (InTheWay) or a failed rename (NotStored)
+    // store nothing, leave the temporary file where it is and answer why.
+    // Reloads the list.
+    std::optional<UploadRefusal> newFileDidUpload(const std::optional<std::string>& fileName,
+                                                  const std::optional<std::string>& tempPath) override;
     // Unlinks an offered regular file and posts "FileDeleted"; anything else
     // stays. Reloads the list.
     void fileShouldDelete(const std::string& fileName) override;
@@ -220,6 +229,10 @@ public:
     void handleFileDeleted(const plat::Notification& notification);
     // A request announced its body's length (under "value").
     void handleFileLength(const plat::Notification& notification);
+    // An upload ended without being stored (its name under "value", the key
+    // of its reason under "reason"): its row, or a new one, says "Failed"
+    // with the reason; the bar goes when it was the current upload.
+    void handleUploadingFailed(const plat::Notification& notification);
     // Too many wrong codes stopped the service: the screen shows its failed
     // state.
     void handleAccessLocked(const plat::Notification& notification);

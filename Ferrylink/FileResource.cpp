@@ -112,7 +112,9 @@ void FileResource::handleRequest() {
     const std::string& method = request_.method();
     auto pieces = PathPieces(path);
     std::optional<std::string> fileName;
-    if (pieces.size() >= 3) fileName = std::string(pieces[2]);
+    // A file's address ends with its name: with a slash after it, the path
+    // names a folder of that name, which no file is.
+    if (pieces.size() >= 3 && path.back() != '/') fileName = std::string(pieces[2]);
     if (method == "GET") {
         if (SameCaseless(path, "/files")) actionList();
         else if (SameCaseless(path, "/progress")) getProgress();
@@ -209,11 +211,26 @@ void FileResource::actionNew() {
         if (found == parameters_.end()) return std::nullopt;
         return found->second;
     };
-    std::optional<std::string> tempPath = value("tmpfilename");
-    // Only the file this request's body wrote, whole, is an upload.
+    // The receiver's own refusal first: a name refused, a failed write, a
+    // body without its file or its closing delimiter.
     const UploadReceiver& upload = connection_.upload();
+    if (upload.failure()) {
+        connection_.refuseUpload(*upload.failure());
+        return;
+    }
+    std::optional<std::string> tempPath = value("tmpfilename");
+    std::optional<std::string> name = value("newfile");
+    // Only the file this request's body wrote, whole, is an upload.
     if (tempPath && (!upload.complete() || *tempPath != upload.tmpPath())) tempPath.reset();
-    delegate->newFileDidUpload(value("newfile"), tempPath);
+    if (!name || !tempPath) {
+        connection_.refuseUpload(UploadFailure::NoFile);
+        return;
+    }
+    if (auto refusal = delegate->newFileDidUpload(name, tempPath)) {
+        connection_.refuseUpload(refusal->failure, refusal->text);
+        return;
+    }
+    connection_.uploadWasStored();
     connection_.redirectoTo("/");
 }
 

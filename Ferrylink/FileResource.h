@@ -2,15 +2,19 @@
 // make to list the screen's files (GET /files), download one
 // (GET /files/NAME), delete one (POST /files/NAME with _method=delete),
 // finish an upload (any other POST) and ask how far the current upload has
-// come (GET /progress). Every question about files goes to the screen
-// through its WebFileResourceDelegate; the routes only check what the
-// browser sent and send exactly one reply on the connection.
+// come (GET /progress). A path with a slash after the file's name names no
+// file. Every question about files goes to the screen through its
+// WebFileResourceDelegate; the routes only check what the browser sent and
+// send exactly one reply on the connection.
 //
 // A name from the browser is percent-decoded as UTF-8, must be a plain name
 // (fs::isPlainName) and one the screen's list offers, and its file is opened
 // relative to its folder's descriptor, never through a link: anything else
 // names no file. The list and progress texts escape every string for the
-// page's parser. Main thread only, within one request of the connection.
+// page's parser. An upload the screen stores is answered with the redirect
+// to "/"; one it or the receiver refuses, with the refusal's status and its
+// sentence (UploadFailure). Main thread only, within one request of the
+// connection.
 #pragma once
 
 #include <cstdint>

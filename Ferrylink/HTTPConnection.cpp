@@ -86,6 +86,7 @@ void HTTPConnection::socketWillDisconnectWithError(AsyncSocket&, int) {}
 
 void HTTPConnection::socketDidDisconnect(AsyncSocket&) {
     cancelTimers();
+    if (readingUpload_) reportUploadFailure(UploadFailure::CutOff);
     // A body cut off leaves no file behind.
     upload_.reset();
     die();
@@ -112,7 +113,7 @@ void HTTPConnection::cancelTimer(plat::TimerId& timer) {
 void HTTPConnection::cancelTimers() {
     cancelTimer(idleTimer_);
     cancelTimer(headTimer_);
-    cancelTimer(bodyTimer_);
+    cancelTimer(rateTimer_);
 }
 
 void HTTPConnection::readNextHeadLine() {
@@ -121,19 +122,46 @@ void HTTPConnection::readNextHeadLine() {
         armTimer(idleTimer_, kIdleTimeout);
         waitingSince_ = plat::MainLoop::main().now();
     }
-    asyncSocket_->readToData("\r\n", plat::Seconds(-1), kMaxHeadLine, kTagRequestLine);
+    // A line past the limit comes whole, so that it can be answered.
+    asyncSocket_->readToData("\r\n", plat::Seconds(-1), kMaxHeadLine, kTagRequestLine,
+                             AsyncSocket::AtMaxLength::Deliver);
+}
+
+void HTTPConnection::startBodyRate() {
+    rateGraceOver_ = false;
+    armRateCheck(kBodyGrace);
+}
+
+void HTTPConnection::armRateCheck(double seconds) {
+    cancelTimer(rateTimer_);
+    std::weak_ptr<HTTPConnection> weak = weak_from_this();
+    rateTimer_ = plat::MainLoop::main().timer(plat::Seconds(seconds), false, [weak](plat::TimerId) {
+        if (auto self = weak.lock()) {
+            self->rateTimer_ = 0;
+            self->checkBodyRate();
+        }
+    });
+}
+
+void HTTPConnection::checkBodyRate() {
+    if (!asyncSocket_) return;
+    const uint64_t received = asyncSocket_->receivedBytes();
+    if (rateGraceOver_ && received - rateWindowStart_ < kMinBodyRate * static_cast<uint64_t>(kRateWindow)) {
+        if (uploadRequest_) refuseUpload(UploadFailure::TooSlow);
+        else replyRefusal(408);
+        return;
+    }
+    rateGraceOver_ = true;
+    rateWindowStart_ = received;
+    armRateCheck(kRateWindow);
 }
 
 void HTTPConnection::socketDidReceiveBytes(AsyncSocket&) {
     if (replying_) return;
-    if (!request_.isHeaderComplete()) {
-        if (!headStarted_) {
-            headStarted_ = true;
-            cancelTimer(idleTimer_);
-            armTimer(headTimer_, kHeadTimeout);
-        }
-    } else if (bodyTimer_) {
-        armTimer(bodyTimer_, kBodyTimeout);  // progress
+    if (!request_.isHeaderComplete() && !headStarted_) {
+        headStarted_ = true;
+        cancelTimer(idleTimer_);
+        armTimer(headTimer_, kHeadTimeout);
     }
 }
 
@@ -148,6 +176,12 @@ void HTTPConnection::socketDidReadData(AsyncSocket& socket, std::string data, lo
         cancelTimer(idleTimer_);
         armTimer(headTimer_, kHeadTimeout);
     }
+    if (!data.ends_with("\r\n")) {
+        // kMaxHeadLine bytes without the line's end: the request line holds
+        // a target too long, or a field line is.
+        replyRefusal(request_.hasRequestLine() ? 431 : 414);
+        return;
+    }
     if (!request_.appendBytes(data)) {
         cancelTimer(headTimer_);
         handleInvalidRequest(data);
@@ -155,7 +189,7 @@ void HTTPConnection::socketDidReadData(AsyncSocket& socket, std::string data, lo
     }
     if (!request_.isHeaderComplete()) {
         if (++numHeaderLines_ > kMaxHeadLines) {
-            socket.disconnect();
+            replyRefusal(431);
             return;
         }
         readNextHeadLine();
@@ -173,10 +207,37 @@ bool HTTPConnection::isWaitingForRequest() const {
     return asyncSocket_ && !replying_ && !request_.isHeaderComplete();
 }
 
+bool HTTPConnection::isClosing() const {
+    return asyncSocket_ && !asyncSocket_->isConnected() && !asyncSocket_->isClosed() &&
+           asyncSocket_->pendingWriteBytes() == 0;
+}
+
 bool HTTPConnection::canGiveWay() const {
     // A client that has just connected or been answered is sending its
     // request: only one that has been slow for a while gives way.
     return isWaitingForRequest() && plat::MainLoop::main().now() - waitingSince_ >= plat::Seconds(kGiveWayAfter);
+}
+
+bool HTTPConnection::isUploadRequest() const {
+    if (request_.method() != "POST" || !FileResource::canHandle(request_)) return false;
+    auto type = request_.headerField("Content-Type");
+    return type && MultipartDelimiter(*type);
+}
+
+void HTTPConnection::reportUploadFailure(UploadFailure failure) {
+    readingUpload_ = false;
+    if (!uploadRequest_ || uploadReported_) return;
+    uploadReported_ = true;
+    auto info = std::make_shared<plat::Dict>();
+    info->set(kNotificationValueKey, plat::Value(plat::str::fromUtf8(upload_.fileName().value_or(""))));
+    info->set(kUploadFailureReasonKey, plat::Value(plat::str::fromUtf8(UploadFailureKey(failure))));
+    plat::NotificationCenter::defaultCenter().post(kUploadingFailed, nullptr, info);
+}
+
+void HTTPConnection::refuseUpload(UploadFailure failure, const std::string& text, int status) {
+    reportUploadFailure(failure);
+    replyRefusal(status ? status : UploadFailureStatus(failure),
+                 text.empty() ? UploadFailureText(failure, upload_.fileName().value_or("")) : text);
 }
 
 void HTTPConnection::headDidComplete() {
@@ -184,29 +245,37 @@ void HTTPConnection::headDidComplete() {
     cancelTimer(idleTimer_);
     // No longer one that could give way: the server may have to stop accepting.
     if (auto server = this->server()) server->updateListening();
+    // Nothing of an earlier request's form or upload is taken for this one's.
+    bodyLength_ = 0;
+    params_.clear();
+    upload_.reset();
+    uploadRequest_ = false;
+    uploadReported_ = false;
+    readingUpload_ = false;
     if (!admitRequest()) return;
     if (!userAgent_) userAgent_ = request_.headerField("User-Agent");
+    uploadRequest_ = isUploadRequest();
+    auto refuse = [this](int status, UploadFailure failure) {
+        if (uploadRequest_) refuseUpload(failure, {}, status);
+        else replyRefusal(status);
+    };
     // Bodies are read only with a plain length within the owner's limit;
     // anything else is refused before a body byte is read.
     if (request_.headerFieldCount("Transfer-Encoding") > 0) {
-        replyRefusal(411);
+        refuse(411, UploadFailure::Malformed);
         return;
     }
-    bodyLength_ = 0;
-    // Nothing of an earlier request's form or upload is taken for this one's.
-    params_.clear();
-    upload_.reset();
     size_t lengths = request_.headerFieldCount("Content-Length");
     if (lengths > 0) {
         auto value = lengths == 1 ? plat::net::parsePlainDecimal(*request_.headerField("Content-Length"))
                                   : std::nullopt;
         if (!value) {
-            replyRefusal(400);
+            refuse(400, UploadFailure::Malformed);
             return;
         }
         auto server = this->server();
         if (!server || *value > server->bodyLimit()) {
-            replyRefusal(413);
+            refuse(413, UploadFailure::TooLarge);
             return;
         }
         // A body that is not a multipart upload is a form whose pairs are
@@ -215,6 +284,23 @@ void HTTPConnection::headDidComplete() {
         if (*value > kMaxFormBody && !(type && MultipartDelimiter(*type))) {
             replyRefusal(413);
             return;
+        }
+        // One client holds at most kMaxUploadsPerClient connections with an
+        // upload body, and all together at most kMaxUploads, so that
+        // uploads, however slow, leave places to every other request. An
+        // upload refused for that is told to come again and is no failure:
+        // nothing of it was received, and the reader's screen hears nothing.
+        if (uploadRequest_ && *value > 0) {
+            size_t mine = 0, all = 0;
+            for (const auto& other : server->connections()) {
+                if (other.get() == this || !other->isReadingUpload()) continue;
+                ++all;
+                if (other->client() == client_) ++mine;
+            }
+            if (mine >= HTTPServer::kMaxUploadsPerClient || all >= HTTPServer::kMaxUploads) {
+                replyRefusal(UploadFailureStatus(UploadFailure::Busy), UploadFailureText(UploadFailure::Busy, ""));
+                return;
+            }
         }
         bodyLength_ = static_cast<int32_t>(*value);
         bodyReadCount_ = 0;
@@ -241,23 +327,31 @@ bool HTTPConnection::admitRequest() {
         replyRefusal(403);
         return false;
     }
-    for (const auto& [name, value] : request_.headerFields())
-        if (plat::net::equalsIgnoringCase(name, "Cookie") && server->cookieGrantsAccess(value)) return true;
+    for (const auto& [name, value] : request_.headerFields()) {
+        if (!plat::net::equalsIgnoringCase(name, "Cookie")) continue;
+        if (auto grant = server->grantedCookie(value)) {
+            client_ = std::move(*grant);
+            return true;
+        }
+    }
 
     const std::string& method = request_.method();
     if (request_.path() == "/" && (method == "GET" || method == "HEAD")) {
         if (auto given = QueryValue(request_.query(), "code")) {
             auto decoded = plat::net::percentDecode(*given);
-            auto cookie = server->redeemAccessCode(decoded ? *decoded : std::string("\x01"));
+            auto cookie = server->redeemAccessCode(decoded ? *decoded : std::string("\x01"), this);
             if (cookie) {
                 sendRedirect("/", {{"Set-Cookie", std::string(HTTPServer::kAccessCookieName) + "=" + *cookie +
                                                       "; HttpOnly; SameSite=Strict; Path=/"}});
-            } else if (!server->isLockedOut()) {
-                replyAccessPage(403);
+            } else if (server->isLockedOut()) {
+                // The try that stopped the service hears why.
+                replyBundlePage(HTTPServer::stoppedPagePath(), 503);
+            } else {
+                replyBundlePage(HTTPServer::accessPagePath(), 403);
             }
             return false;
         }
-        replyAccessPage(200);
+        replyBundlePage(HTTPServer::accessPagePath(), 200);
         return false;
     }
     replyRefusal(403);
@@ -283,12 +377,15 @@ void HTTPConnection::handleHTTPRequestBody(const std::string* data, long tag) {
             if (::statvfs(folder.c_str(), &space) != 0 ||
                 static_cast<uint64_t>(space.f_bavail) * space.f_frsize <=
                     static_cast<uint64_t>(bodyLength_) + promised + HTTPServer::kUploadReserve) {
-                replyRefusal(507);
+                if (uploadRequest_) refuseUpload(UploadFailure::NoSpace);
+                else replyRefusal(507);
                 return;
             }
             upload_.begin(std::move(*delimiter));
             nextTag = kTagMultipartHead;
         }
+        readingUpload_ = uploadRequest_;
+        startBodyRate();
     } else {
         switch (tag) {
         case kTagRequestBody: parsePostBody(*data); break;
@@ -311,16 +408,20 @@ void HTTPConnection::handleHTTPRequestBody(const std::string* data, long tag) {
     plat::NotificationCenter::defaultCenter().post(kUploadingProgress, nullptr, info);
     if (!asyncSocket_) return;
     if (remaining <= 0) {
-        cancelTimer(bodyTimer_);
+        cancelTimer(rateTimer_);
+        readingUpload_ = false;
         // Only a part whose delimiter came is handed on as an upload.
         upload_.finish(params_);
         auto self = shared_from_this();
         replyToHTTPRequest();
+        // An upload the routes neither stored nor refused (a version or a
+        // route that never reached them) was not stored all the same.
+        if (uploadRequest_ && !uploadReported_)
+            reportUploadFailure(upload_.failure().value_or(UploadFailure::NotStored));
         // A file the routes did not move into place goes.
         upload_.reset();
         return;
     }
-    armTimer(bodyTimer_, kBodyTimeout);
     asyncSocket_->readToLength(std::min(kBodyReadSize, static_cast<size_t>(remaining)), plat::Seconds(-1), nextTag);
 }
 

@@ -1,10 +1,20 @@
 // One accepted connection of the transfer service. It reads each request
-// head line by line within hard limits, admits only requests that carry the
-// server's Host and a granted access cookie, chooses the one reply of each
+// head line by line within hard limits (a request line past them is answered
+// 414, a field line or a head past them 431), admits only requests that
+// carry the server's Host and a granted access cookie, reads a body at a
+// minimum rate after its first seconds, chooses the one reply of each
 // request, and writes file replies whole or by byte ranges in chunks, one
 // at a time. A kept-alive reply leads to the next request on the same
 // socket; when the socket closes the connection posts HTTPConnectionDidDie
-// and the server drops it. Main thread only.
+// and the server drops it.
+//
+// An upload (a multipart POST to the file routes) that ends without being
+// stored, whether refused before its body, by the receiver or by the
+// screen, slower than the minimum rate or cut off, is posted once as
+// kUploadingFailed, and the browser, where it can still hear, gets the
+// refusal's status with its sentence. One refused only for the uploads its
+// client already sends (429) is told to come again and not posted. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +64,12 @@ public:
     // Limits on the loop's clock (seconds).
     static constexpr double kIdleTimeout = 60;      // no byte of a next request
     static constexpr double kHeadTimeout = 30;      // a head unfinished after its first byte
-    static constexpr double kBodyTimeout = 60;      // a body without progress
+    // A body may come at any rate for its first kBodyGrace seconds; after
+    // them each kRateWindow seconds must bring kMinBodyRate bytes a second
+    // on average, or it is refused (408) and the connection closes.
+    static constexpr double kBodyGrace = 10;
+    static constexpr double kRateWindow = 10;
+    static constexpr uint64_t kMinBodyRate = 1024;
     static constexpr double kWriteTimeout = 30;     // a head, part head or closing line not out
     static constexpr double kStallTimeout = 60;     // a reply of which not one byte goes out
     static constexpr size_t kMaxHeadLine = 8190;    // bytes of one head line with its CR LF
@@ -93,6 +108,16 @@ public:
     void handleMultipartHeader(std::string_view chunk);
     void handleMultipartBody(std::string_view data);
     const UploadReceiver& upload() const { return upload_; }
+    // Refuses the current request's upload: posts kUploadingFailed (once,
+    // for an upload) and answers `status` (0: the failure's own) with `text`
+    // (empty: the failure's own sentence), then closes.
+    void refuseUpload(UploadFailure failure, const std::string& text = {}, int status = 0);
+    // The screen stored the current request's upload: no failure follows.
+    void uploadWasStored() { uploadReported_ = true; }
+    // Whether the connection is reading the body of an upload.
+    bool isReadingUpload() const { return readingUpload_; }
+    // The access grant (the cookie's value) the last admitted request carried.
+    const std::string& client() const { return client_; }
     // The bytes of a multipart body being read that are still to come (0
     // when none is read).
     uint64_t uploadBytesToCome() const;
@@ -105,6 +130,9 @@ public:
     // it has waited kGiveWayAfter seconds or more for a request or for the
     // rest of its head; never while a body is read or a reply goes out.
     bool canGiveWay() const;
+    // Its last reply is out and the socket only reads out what the client
+    // still sends before it closes (a few seconds at most).
+    bool isClosing() const;
     // Waiting for a request or the rest of its head, for however long.
     bool isWaitingForRequest() const;
     // Since when the connection has been waiting for its request (loop time).
@@ -186,8 +214,19 @@ private:
     void readNextHeadLine();
     void headDidComplete();
     bool admitRequest();
-    void replyAccessPage(int status);
-    void replyRefusal(int status);
+    // Whether the request whose head just came is an upload.
+    bool isUploadRequest() const;
+    // Posts kUploadingFailed for the current upload, once.
+    void reportUploadFailure(UploadFailure failure);
+    // The minimum rate of the body being read: the grace, then each window.
+    void startBodyRate();
+    void armRateCheck(double seconds);
+    void checkBodyRate();
+    // A page of the bundle's web folder with `status`, then the close; a
+    // missing page gives the status alone.
+    void replyBundlePage(const std::string& path, int status);
+    // An error reply with `text` as its body (none when empty), then the close.
+    void replyRefusal(int status, std::string_view text = {});
     void sendRedirect(const std::string& target, const std::vector<std::pair<std::string, std::string>>& extra);
     void writeHead(const std::string& head, long tag);
     void finishReply();
@@ -222,7 +261,16 @@ private:
     bool replying_ = false;
     plat::TimerId idleTimer_ = 0;
     plat::TimerId headTimer_ = 0;
-    plat::TimerId bodyTimer_ = 0;
+    plat::TimerId rateTimer_ = 0;
+    bool rateGraceOver_ = false;
+    uint64_t rateWindowStart_ = 0;  // the socket's received bytes when the window began
+
+    // The current request is an upload; its failure or its storing has been
+    // told; its body is being read.
+    bool uploadRequest_ = false;
+    bool uploadReported_ = false;
+    bool readingUpload_ = false;
+    std::string client_;
 
     std::optional<std::string> nonce_;
     double nonceIssued_ = 0;  // loop clock, when nonce_ was issued

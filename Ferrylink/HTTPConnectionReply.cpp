@@ -1,7 +1,8 @@
 // A connection's reply side: the file below the document root for a path,
 // whole-file and byte-range replies written a chunk at a time, the error
-// replies, the redirect, text replies and the access page, and the finish
-// of a kept-alive reply.
+// replies (with the sentence of a refused upload), the redirect, text
+// replies and the bundle's access and stopped pages, and the finish of a
+// kept-alive reply.
 #include <stdlib.h>
 
 #include <climits>
@@ -18,7 +19,9 @@ using plat::net::HttpMessage;
 namespace {
 
 constexpr plat::Seconds kNoTimeout(-1);
-constexpr size_t kMaxAccessPageBytes = 64 * 1024;
+constexpr size_t kMaxBundlePageBytes = 64 * 1024;
+// When a client refused for sending too many uploads at once may try again.
+constexpr const char* kBusyRetryAfter = "5";
 constexpr const char* kPageSecurityPolicy =
     "default-src 'self'; form-action 'self'; frame-ancestors 'none'; base-uri 'none'";
 
@@ -243,6 +246,16 @@ void HTTPConnection::socketDidWriteData(plat::net::AsyncSocket&, long tag) {
         case kTagLastKept:
             finishReply();
             break;
+        case kTagClosing: {
+            // Once its last write is out the connection only waits to close
+            // and holds no place: a server that stopped accepting looks
+            // again, on the next pass, when the close after writing has begun.
+            std::weak_ptr<HTTPServer> weak = server_;
+            plat::MainLoop::main().post([weak] {
+                if (auto server = weak.lock()) server->updateListening();
+            });
+            break;
+        }
         default:
             break;
     }
@@ -314,12 +327,22 @@ void HTTPConnection::handleServiceUnavailable() {
     writeHead(preprocessErrorResponse(response), kTagLastKept);
 }
 
-void HTTPConnection::replyRefusal(int status) {
+void HTTPConnection::replyRefusal(int status, std::string_view text) {
     replying_ = true;
     cancelTimers();
-    HttpMessage response = EmptyReply(status, "HTTP/1.1");
+    HttpMessage response = HttpMessage::response(status, "HTTP/1.1");
+    response.setHeaderField("Content-Length", std::to_string(text.size()));
+    if (!text.empty()) {
+        response.setHeaderField("Content-Type", "text/plain; charset=utf-8");
+        response.setHeaderField("Cache-Control", "no-store");
+    }
+    if (status == 429) response.setHeaderField("Retry-After", kBusyRetryAfter);
     writeHead(preprocessErrorResponse(response), kTagClosing);
-    if (asyncSocket_) asyncSocket_->disconnectAfterWriting();
+    if (asyncSocket_) {
+        if (!text.empty() && request_.method() != "HEAD")
+            asyncSocket_->writeData(std::string(text), kNoTimeout, kTagClosing);
+        asyncSocket_->disconnectAfterWriting();
+    }
 }
 
 // ---- Closing replies ----
@@ -360,11 +383,10 @@ void HTTPConnection::sendStringMimeType(const std::string& text, const std::opti
     }
 }
 
-void HTTPConnection::replyAccessPage(int status) {
+void HTTPConnection::replyBundlePage(const std::string& path, int status) {
     replying_ = true;
     cancelTimers();
-    std::string path = HTTPServer::accessPagePath();
-    auto page = path.empty() ? std::nullopt : plat::fs::readFile(path, kMaxAccessPageBytes);
+    auto page = path.empty() ? std::nullopt : plat::fs::readFile(path, kMaxBundlePageBytes);
     if (!page) {
         replyRefusal(status == 200 ? 404 : status);
         return;

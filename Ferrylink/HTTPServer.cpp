@@ -144,13 +144,13 @@ void HTTPServer::onSocketDidAcceptNewSocket(std::shared_ptr<plat::net::AsyncSock
     connection->setServerfile(serverfile_);
     HTTPConnection* added = connection.get();
     connections_.push_back(std::move(connection));
-    if (connections_.size() > kMaxConnections) {
+    if (liveConnections() > kMaxConnections) {
         // Idle or slow clients cannot hold every place: the one that has
         // waited longest for its request goes, dropped as a stopped server
         // drops its connections (it does not report its end).
         auto victim = connections_.end();
         for (auto it = connections_.begin(); it != connections_.end(); ++it) {
-            if (it->get() == added || !(*it)->canGiveWay()) continue;
+            if (it->get() == added || (*it)->isClosing() || !(*it)->canGiveWay()) continue;
             if (victim == connections_.end() || (*it)->waitingSince() < (*victim)->waitingSince()) victim = it;
         }
         if (victim != connections_.end()) connections_.erase(victim);
@@ -158,14 +158,27 @@ void HTTPServer::onSocketDidAcceptNewSocket(std::shared_ptr<plat::net::AsyncSock
     updateListening();
 }
 
+size_t HTTPServer::liveConnections() const {
+    return static_cast<size_t>(std::count_if(connections_.begin(), connections_.end(),
+                                             [](const std::shared_ptr<HTTPConnection>& c) { return !c->isClosing(); }));
+}
+
 void HTTPServer::updateListening() {
+    // Past their own bound the oldest of those only closing go, their
+    // replies out: nobody can make the service keep sockets without end.
+    while (connections_.size() - liveConnections() > kMaxClosingConnections) {
+        auto oldest = std::find_if(connections_.begin(), connections_.end(),
+                                   [](const std::shared_ptr<HTTPConnection>& c) { return c->isClosing(); });
+        connections_.erase(oldest);
+    }
     auto& loop = plat::MainLoop::main();
     if (listenCheck_) loop.invalidate(listenCheck_);
     listenCheck_ = 0;
     if (!listeningSocket_->isListening()) return;
-    bool room = connections_.size() < kMaxConnections ||
-                std::any_of(connections_.begin(), connections_.end(),
-                            [](const std::shared_ptr<HTTPConnection>& c) { return c->canGiveWay(); });
+    bool room = liveConnections() < kMaxConnections ||
+                std::any_of(connections_.begin(), connections_.end(), [](const std::shared_ptr<HTTPConnection>& c) {
+                    return !c->isClosing() && c->canGiveWay();
+                });
     listeningSocket_->setPaused(!room);
     if (room) return;
     // Full: look again when the longest-waiting connection may give way.
@@ -209,6 +222,11 @@ std::string HTTPServer::accessPagePath() {
     return web.empty() ? web : plat::fs::join(web, "access.html");
 }
 
+std::string HTTPServer::stoppedPagePath() {
+    std::string web = builtInWebFolder();
+    return web.empty() ? web : plat::fs::join(web, "stopped.html");
+}
+
 void HTTPServer::setupBuiltInDocroot() {
     const std::string& home = plat::Env::current().home;
     if (home.empty()) return;
@@ -246,8 +264,8 @@ void HTTPServer::setAccessCode(std::string code) {
     lockedOut_ = false;
 }
 
-bool HTTPServer::cookieGrantsAccess(std::string_view header) const {
-    bool granted = false;
+std::optional<std::string> HTTPServer::grantedCookie(std::string_view header) const {
+    const std::string* granted = nullptr;
     while (!header.empty()) {
         size_t end = header.find(';');
         std::string_view pair = plat::net::trimHttpSpace(header.substr(0, end));
@@ -255,12 +273,14 @@ bool HTTPServer::cookieGrantsAccess(std::string_view header) const {
         size_t equals = pair.find('=');
         if (equals == std::string_view::npos || plat::net::trimHttpSpace(pair.substr(0, equals)) != kAccessCookieName) continue;
         std::string_view value = plat::net::trimHttpSpace(pair.substr(equals + 1));
-        for (const std::string& cookie : grantedCookies_) granted |= SameBytesConstantTime(value, cookie);
+        for (const std::string& cookie : grantedCookies_)
+            if (SameBytesConstantTime(value, cookie)) granted = &cookie;
     }
-    return granted;
+    if (!granted) return std::nullopt;
+    return *granted;
 }
 
-std::optional<std::string> HTTPServer::redeemAccessCode(std::string_view code) {
+std::optional<std::string> HTTPServer::redeemAccessCode(std::string_view code, const HTTPConnection* asking) {
     if (lockedOut_) return std::nullopt;
     std::string given(code);
     for (char& c : given)
@@ -282,16 +302,22 @@ std::optional<std::string> HTTPServer::redeemAccessCode(std::string_view code) {
     // refused without counting, so that nobody on the network can stop the
     // service under the browser that got in.
     if (accessCode_.empty()) return std::nullopt;
-    if (++wrongCodes_ >= kMaxWrongCodes) lockOut();
+    if (++wrongCodes_ >= kMaxWrongCodes) lockOut(asking);
     return std::nullopt;
 }
 
-void HTTPServer::lockOut() {
+void HTTPServer::lockOut(const HTTPConnection* asking) {
     lockedOut_ = true;
     accessCode_.clear();
     grantedCookies_.clear();
     auto keep = shared_from_this();
+    std::shared_ptr<HTTPConnection> spared;
+    for (const auto& connection : connections_)
+        if (connection.get() == asking) spared = connection;
     stop();
+    // Kept until it reports its end, after its answer is out; nothing
+    // listens, so no other connection comes.
+    if (spared) connections_.push_back(std::move(spared));
     plat::NotificationCenter::defaultCenter().post(kFerrylinkAccessLocked, this);
 }
 

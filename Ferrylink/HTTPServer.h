@@ -52,11 +52,21 @@ inline constexpr const char* kUploadingStarted = "UploadingStarted";
 class HTTPServer : public plat::Object {
 public:
     // Connections served at once. At the cap a new client takes the place
-    // of the connection that has waited longest for a request (idle, or
-    // with a head that is slow to come), once it has waited a while; until
-    // then, and while every connection is busy, the listener pauses and new
-    // clients wait in the kernel's backlog.
+    // of the one that has waited longest for a request (idle, or with a
+    // head that is slow to come), once it has waited a while; until then,
+    // and while every connection is busy, the listener pauses and new
+    // clients wait in the kernel's backlog. A connection whose last reply is
+    // out and that only reads out what its client still sends before it
+    // closes (HTTPConnection::isClosing) holds no place: of those at most
+    // kMaxClosingConnections stay, the oldest going first past that.
     static constexpr size_t kMaxConnections = 16;
+    static constexpr size_t kMaxClosingConnections = 4 * kMaxConnections;
+    // Connections reading an upload's body at once: of one client (one
+    // access grant), and of all together. An upload past either is refused
+    // (429) before its body, so that uploads always leave places to the
+    // other requests.
+    static constexpr size_t kMaxUploadsPerClient = 4;
+    static constexpr size_t kMaxUploads = kMaxConnections / 2;
     // Wrong access codes after which the server stops.
     static constexpr int kMaxWrongCodes = 5;
     // The largest body a request may announce.
@@ -102,6 +112,8 @@ public:
     // wireless interfaces first; nullopt when there is none.
     std::optional<std::string> hostName() const;
     int32_t numberOfHTTPConnections() const { return static_cast<int32_t>(connections_.size()); }
+    // The connections that hold a place: all but those only closing.
+    size_t liveConnections() const;
     // Links the sandbox's tmp/Web to the bundle's Web folder and makes it
     // the document root.
     void setupBuiltInDocroot();
@@ -128,14 +140,17 @@ public:
     static std::string makeAccessCode();
     void setAccessCode(std::string code);
     bool hasAccessCode() const { return !accessCode_.empty(); }
-    // Whether one of the request's cookies is a granted one (constant time).
-    bool cookieGrantsAccess(std::string_view cookieHeader) const;
+    // The granted cookie value one of the request's cookies is (compared in
+    // constant time); nullopt when none is.
+    std::optional<std::string> grantedCookie(std::string_view cookieHeader) const;
+    bool cookieGrantsAccess(std::string_view cookieHeader) const { return grantedCookie(cookieHeader).has_value(); }
     // Redeems a code: the value of a new access cookie when it is the
     // owner's code (which is then spent), nullopt otherwise. The
     // kMaxWrongCodes-th wrong code stops the server, forgets every grant and
     // posts kFerrylinkAccessLocked; tries while no code is set (spent, or
-    // none given) do not count.
-    std::optional<std::string> redeemAccessCode(std::string_view code);
+    // none given) do not count. The connection `asking` (when it is one of
+    // the server's) outlives the stop, so that it can answer its request.
+    std::optional<std::string> redeemAccessCode(std::string_view code, const HTTPConnection* asking = nullptr);
     bool isLockedOut() const { return lockedOut_; }
 
     // The folder (0700) uploads are written into until the screen moves
@@ -145,13 +160,16 @@ public:
     // length, or it is refused with 507 unread.
     static constexpr uint64_t kUploadReserve = 64ull << 20;
 
-    // The bundle's web folder and its access page (empty when the bundle is missing).
+    // The bundle's web folder, its access page and the page that says the
+    // service stopped after too many wrong codes (empty when the bundle is
+    // missing).
     static std::string builtInWebFolder();
     static std::string accessPagePath();
+    static std::string stoppedPagePath();
 
 private:
     HTTPServer() = default;
-    void lockOut();
+    void lockOut(const HTTPConnection* asking);
 
     std::shared_ptr<plat::net::TcpListener> listeningSocket_;
     std::weak_ptr<plat::Object> delegate_;

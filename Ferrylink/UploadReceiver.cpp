@@ -14,14 +14,15 @@ namespace ferrylink {
 
 namespace {
 
-// A name is stored only when it is plain as it came and still plain once
-// percent-decoded, so that a page or a program decoding it again never reads
-// a path ("%2e%2e%2fx") or a hidden name out of it. A name that does not
-// decode ("100%.epub") is taken as it came.
+// A name is stored only when it is a plain name every common file system
+// takes as it came, and still one once percent-decoded, so that a page or a
+// program decoding it again never reads a path ("%2e%2e%2fx", "a%5Cb") or a
+// hidden name out of it. A name that does not decode ("100%.epub") is taken
+// as it came.
 bool IsPlainUploadName(const std::string& name) {
-    if (!plat::fs::isPlainName(name)) return false;
+    if (!plat::fs::isPortableName(name)) return false;
     auto decoded = plat::net::percentDecode(name);
-    return !decoded || plat::fs::isPlainName(*decoded);
+    return !decoded || plat::fs::isPortableName(*decoded);
 }
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -181,6 +182,8 @@ void UploadReceiver::reset() {
     mark_.clear();
     remainBody_.clear();
     fieldName_.reset();
+    fileName_.reset();
+    failure_.reset();
     complete_ = false;
 }
 
@@ -204,6 +207,7 @@ bool UploadReceiver::writeOut(std::string_view bytes) {
         if (n <= 0) {
             // Storage full or failing: the upload ends here and its file goes.
             dropFile();
+            failure_ = UploadFailure::WriteFailed;
             return false;
         }
         bytes.remove_prefix(static_cast<size_t>(n));
@@ -228,12 +232,21 @@ void UploadReceiver::handleMultipartHeader(std::string_view chunk, FormParams& p
     std::string name = UploadName(std::move(*fileName), userAgent);
     params[*fieldName] = name;
     fieldName_ = *fieldName;
+    fileName_ = name;
     if (started) started(name);
-    if (!IsPlainUploadName(name)) return;  // nothing could be stored under it
+    // Nothing could be stored under a name refused; an empty one is a form
+    // sent without a chosen file.
+    if (!IsPlainUploadName(name)) {
+        failure_ = name.empty() ? UploadFailure::NoFile : UploadFailure::Name;
+        return;
+    }
 
     std::string path = plat::fs::join(folder_, plat::net::newUuidString());
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
+    if (fd < 0) {
+        failure_ = UploadFailure::WriteFailed;
+        return;
+    }
     tmpUploadFileHandle_ = fd;
     tmpPath_ = path;
     params["tmpfilename"] = path;
@@ -267,6 +280,8 @@ void UploadReceiver::finish(FormParams& params) {
     if (complete_) return;
     // The body ended before the part's delimiter, its file could not be
     // written or its name was refused: not an upload.
+    if (!requestBoundry_.empty() && !failure_)
+        failure_ = fieldName_ ? UploadFailure::Incomplete : UploadFailure::NoFile;
     dropFile();
     if (!fieldName_) return;
     params.erase("tmpfilename");

@@ -6,8 +6,8 @@
 // any chunk border is still found and none of its bytes reach the file. The
 // file counts as an upload only once that delimiter was found and the file
 // closed; anything else (a cut body, a failed write, a refused name) removes
-// it. A file nobody moved away is removed when the receiver is reset or
-// goes. Main thread only.
+// it, and the receiver keeps why (UploadFailure). A file nobody moved away
+// is removed when the receiver is reset or goes. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "UploadFailure.h"
 
 namespace ferrylink {
 
@@ -59,7 +61,8 @@ public:
     // the part data. A chunk that does not begin with the opening line, or
     // whose header does not end in it, is not UTF-8 or names no quoted file
     // name or no field, holds no upload. A name that is not a plain file
-    // name is reported but gets no file.
+    // name every common file system takes (fs::isPortableName, also once
+    // percent-decoded) is reported but gets no file.
     void handleMultipartHeader(std::string_view chunk, FormParams& params,
                                const std::optional<std::string>& userAgent, const StartedHook& started);
     // Part data; dropped once the delimiter was found or when no file is open.
@@ -71,6 +74,13 @@ public:
     const std::string& requestBoundry() const { return requestBoundry_; }
     // Whether the delimiter was found and the file closed with the part's bytes.
     bool complete() const { return complete_; }
+    // Why a multipart body holds no whole upload, once that is known: no
+    // file part (NoFile), a name refused (Name, or NoFile for an empty one),
+    // a failed write (WriteFailed), or, at finish, no delimiter (Incomplete).
+    const std::optional<UploadFailure>& failure() const { return failure_; }
+    // The name the part header gave (and the started hook was told); none
+    // before a part header was read.
+    const std::optional<std::string>& fileName() const { return fileName_; }
     // The path of the upload's file (empty when none was made).
     const std::string& tmpPath() const { return tmpPath_; }
     const std::string& remainBody() const { return remainBody_; }
@@ -87,6 +97,8 @@ private:
     std::string remainBody_;
     std::string tmpPath_;
     std::optional<std::string> fieldName_;  // set once a part header was read
+    std::optional<std::string> fileName_;
+    std::optional<UploadFailure> failure_;
     bool complete_ = false;
 };
 

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "UploadFailure.h"
+
 namespace ferrylink {
 
 // One listed file of the target folder, as the browser is shown it.
@@ -51,15 +53,19 @@ public:
     virtual std::shared_ptr<WebFileInfo> getCurUploadFileInfo() = 0;
 
     // Optional: a screen that does not store uploads or delete files keeps
-    // the default, which does nothing (the browser's reply is the same).
+    // the default, which refuses every upload and deletes nothing.
     //
     // A finished upload: `fileName` as the upload's part header gave it
     // (a plain name, not percent-decoded) and `tempPath`, the whole file the
     // receiver wrote; either is nullopt when the request carried none. The
     // screen must move the file into place before it returns: right after
     // the reply the connection removes whatever is still at `tempPath`.
-    virtual void newFileDidUpload(const std::optional<std::string>& fileName,
-                                  const std::optional<std::string>& tempPath) {}
+    // Nothing when it stored the file; else why not, which the routes tell
+    // the browser and post as kUploadingFailed.
+    virtual std::optional<UploadRefusal> newFileDidUpload(const std::optional<std::string>& fileName,
+                                                          const std::optional<std::string>& tempPath) {
+        return UploadRefusal{UploadFailure::NotStored, {}};
+    }
     // The browser asks to delete the listed file `fileName` (a plain name).
     virtual void fileShouldDelete(const std::string& fileName) {}
 };

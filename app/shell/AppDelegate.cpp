@@ -16,6 +16,7 @@
 #include "shared/RecordStore.h"
 #include "shared/StorageRoots.h"
 #include "shell/BookDocumentService.h"
+#include "shell/BookType.h"
 #include "shell/DeviceInfoService.h"
 #include "shell/FileWifiTransmitter.h"
 #include "shell/LocalFileService.h"
@@ -79,9 +80,11 @@ void AppDelegate::RegisterPlatformServices() {
     plat::tk::ServiceLocator::registerService<FileService>(std::make_shared<LocalFileService>());
     plat::tk::ServiceLocator::registerService<DocumentService>(std::make_shared<BookDocumentService>());
     plat::tk::ServiceLocator::registerService<FolderService>(std::make_shared<StorageRoots>());
-    // The page's transfer command; the registration keeps the transmitter,
-    // which the transfer screen holds weakly as its done delegate.
+    // The page's two transfer commands; the registration keeps the books
+    // screen's transmitter, which the screen holds weakly as its done
+    // delegate.
     plat::tk::ServiceLocator::registerService<ServiceA>(std::make_shared<FileWifiTransmitter>());
+    plat::tk::ServiceLocator::registerService<ServiceB>(std::make_shared<FontWifiTransmitter>());
 }
 
 void AppDelegate::RegisterRenderers() {
@@ -129,8 +132,7 @@ plat::Task<int> AppDelegate::ScanDocumentsForBooksAsync(std::stop_token stop) {
         ++g_documentsScanSteps;
         std::string path = plat::fs::join(documents, entry);
         if (!plat::fs::isRegularFile(path)) continue;
-        std::string extension = plat::fs::extension(entry);
-        if (std::find(kBookExtensions.begin(), kBookExtensions.end(), extension) == kBookExtensions.end()) continue;
+        if (!IsBookFileName(entry)) continue;
         std::string name;
         auto import = library->ImportFromPath(path, name);
         co_await std::move(import);

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,8 +30,6 @@ public:
     // DocumentsSubfolder, where the reading screen points the SDK for the
     // reader's fonts.
     static constexpr std::string_view kReadingFontFileName = "DroidSerif-Regular.ttf";
-    // The book extensions the scan takes, compared exactly, in this order.
-    static constexpr std::array<std::string_view, 4> kBookExtensions = {"drux", "pdf", "txt", "epub"};
 
     // Makes the application the toolkit runs. When none is given, the
     // shared logic's MainApplication, with the platform choice as its text,
@@ -63,8 +60,9 @@ public:
     // Registers the platform's services the shared logic looks up: the
     // local files (FileService), the book documents (DocumentService, over
     // the process's book document: the SDK must have started), the
-    // storage roots (FolderService) and the Wi-Fi transfer opener
-    // (ServiceA, FileWifiTransmitter).
+    // storage roots (FolderService) and the Wi-Fi transfer openers of the
+    // books screen (ServiceA, FileWifiTransmitter) and of the fonts screen
+    // (ServiceB, FontWifiTransmitter).
     static void RegisterPlatformServices();
     // Registers the renderers of the shared logic's view elements: the
     // reading view's (ReadingViewRenderer) and the web viewer's
@@ -85,8 +83,10 @@ public:
     // CopyIfMissing); an existing target is never overwritten. False when
     // the font is not at the target afterwards (the reason logged).
     static bool CopyResourceFileOnce();
-    // Imports every book directly in Documents into the library and, when
-    // there was one, refreshes the library once; answers the books found.
+    // Imports every book directly in Documents (a regular file whose
+    // extension, in any letter case, is a book's: IsBookFileName) into the
+    // library and, when there was one, refreshes the library once; answers
+    // the books found.
     // No Documents folder: nothing. Once `stop` is requested the scan ends
     // after the book it is entering, without the refresh, so that no book
     // is left half entered.

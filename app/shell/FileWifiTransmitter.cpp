@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "FerrylinkBooksViewController.h"
+#include "FerrylinkFontsViewController.h"
 #include "core/Files.h"
 #include "core/Runtime.h"
 #include "shared/LibraryNotices.h"
@@ -19,22 +20,48 @@ plat::Color FileWifiTransmitter::ScreenBackground() {
     return plat::Color::rgba(245 / 255.0, 241 / 255.0, 235 / 255.0, 255 / 255.0);
 }
 
-void FileWifiTransmitter::ShowTransferScreen() {
-    std::optional<plat::Bundle> bundle = plat::Bundle::named(kResourceBundleName);
-    if (!bundle) {
-        plat::Log("lectra: the transfer screen's resources (" + std::string(kResourceBundleName) +
+namespace {
+
+// The transfer screens' resource bundle; nullopt, logged, when it is missing.
+std::optional<plat::Bundle> TransferBundle() {
+    std::optional<plat::Bundle> bundle = plat::Bundle::named(FileWifiTransmitter::kResourceBundleName);
+    if (!bundle)
+        plat::Log("lectra: the transfer screen's resources (" + std::string(FileWifiTransmitter::kResourceBundleName) +
                   ".bundle) are not installed");
-        return;
-    }
+    return bundle;
+}
+
+// Presents a transfer screen from the key window's root view controller,
+// animated, as a form sheet on a tablet; nothing without a root.
+void PresentTransferScreen(const std::shared_ptr<::ferrylink::FerrylinkViewController>& screen) {
+    if (DeviceInfoService::IsTablet()) screen->setModalPresentationStyle(plat::ModalPresentationStyle::FormSheet);
+    plat::Window* window = plat::Application::sharedApplication().keyWindow();
+    plat::ViewController* root = window ? window->rootViewController() : nullptr;
+    if (!root) return;
+    root->presentViewControllerAnimatedCompletion(screen, true, {});
+}
+
+}  // namespace
+
+void FileWifiTransmitter::ShowTransferScreen() {
+    std::optional<plat::Bundle> bundle = TransferBundle();
+    if (!bundle) return;
     auto screen = app::ferrylink::FerrylinkBooksViewController::initWithNibNameBundle(std::string(kNibName),
                                                                                       &*bundle);
     screen.native()->view()->setBackgroundColor(ScreenBackground());
     screen.SetDoneDelegate(shared_from_this());
-    if (DeviceInfoService::IsTablet()) screen.native()->setModalPresentationStyle(plat::ModalPresentationStyle::FormSheet);
-    plat::Window* window = plat::Application::sharedApplication().keyWindow();
-    plat::ViewController* root = window ? window->rootViewController() : nullptr;
-    if (!root) return;
-    root->presentViewControllerAnimatedCompletion(screen.native(), true, {});
+    PresentTransferScreen(screen.native());
+}
+
+void FontWifiTransmitter::ShowFontsTransferScreen() {
+    std::optional<plat::Bundle> bundle = TransferBundle();
+    if (!bundle) return;
+    auto screen = app::ferrylink::FerrylinkFontsViewController::initWithNibNameBundle(std::string(kNibName),
+                                                                                      &*bundle);
+    // Loaded here, as the books screen's is, so that its service starts
+    // before it is shown.
+    screen.native()->view();
+    PresentTransferScreen(screen.native());
 }
 
 void FileWifiTransmitter::handleAddFile(const std::string& fileName) {

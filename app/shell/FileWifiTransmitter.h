@@ -1,10 +1,14 @@
-// The Wi-Fi transfer opener: shows the transfer service's books screen over
-// the application's first window (a form sheet on a tablet) with itself as
-// the screen's done delegate, keeps the library in step with the files the
-// browser adds to and deletes from Documents, and has the library refreshed
-// once the screen closes after a change. It is the page's "runServiceA"
-// command (ServiceA), registered by AppDelegate::RegisterPlatformServices,
-// which keeps it alive for the screen: Ferrylink holds it weakly.
+// The Wi-Fi transfer openers. FileWifiTransmitter shows the transfer
+// service's books screen over the application's first window (a form sheet
+// on a tablet) with itself as the screen's done delegate, keeps the library
+// in step with the files the browser adds to and deletes from Documents,
+// and has the library refreshed once the screen closes after a change. It
+// is the page's "runServiceA" command (ServiceA), registered by
+// AppDelegate::RegisterPlatformServices, which keeps it alive for the
+// screen: Ferrylink holds it weakly. FontWifiTransmitter shows the fonts
+// screen the same way, which stores fonts in Documents/Resources/Fonts and
+// touches no book; it is the page's "runServiceB" command (ServiceB), which
+// the library page's main menu sends.
 //
 // File names come from the browser: only a plain name (fs::isPlainName)
 // is joined onto Documents; any other is ignored.
@@ -56,6 +60,17 @@ public:
 
 private:
     bool m_changed = false;
+};
+
+class FontWifiTransmitter : public ServiceB {
+public:
+    // The nib name the fonts screen is made with.
+    static constexpr std::string_view kNibName = "FerrylinkFontsViewController";
+
+    // Presents a new fonts screen as ShowTransferScreen presents the books
+    // screen (its own background kept); nothing in the same cases.
+    void ShowFontsTransferScreen();
+    void Run() override { ShowFontsTransferScreen(); }
 };
 
 }  // namespace app::shell

@@ -6,6 +6,7 @@
 #include FT_CACHE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_BITMAP_H
+#include FT_CID_H
 
 #include <algorithm>
 #include <cstring>
@@ -497,6 +498,83 @@ uint32_t CFontEngine::MacGlyphCode(const char* glyphName, uint32_t code) {
     return found == m_glyphNames.end() ? code : found->second;
 }
 
+bool CFontEngine::MapSimpleFontCodes(int32_t fontId, const SimpleFontCodes& codes, uint16_t indices[256]) {
+    std::fill(indices, indices + 256, uint16_t(0));
+    EngineLock hold(m_mutex, true);
+    const auto found = m_faces.find(fontId);
+    FT_Face face = nullptr;
+    if (found == m_faces.end() || found->second->kind != kFontRecordMemory + 1 || !m_cacheManager ||
+        FTC_Manager_LookupFace(m_cacheManager, found->second, &face) != 0 || !face)
+        return false;
+    FT_CharMap unicode = nullptr, symbol = nullptr, mac = nullptr;
+    for (int i = 0; i < face->num_charmaps; ++i) {
+        FT_CharMap charmap = face->charmaps[i];
+        // Only the program's own tables count: not the Unicode charmap
+        // FreeType makes from the glyph names of a program without one.
+        if (FT_Get_CMap_Format(charmap) < 0) continue;
+        if (charmap->platform_id == 3 && charmap->encoding_id == 0) {
+            if (!symbol) symbol = charmap;
+        } else if (charmap->platform_id == 1 && charmap->encoding_id == 0) {
+            if (!mac) mac = charmap;
+        } else if (charmap->encoding == FT_ENCODING_UNICODE) {
+            // The Windows Unicode charmap before the Unicode platform's.
+            if (!unicode || (charmap->platform_id == 3 && unicode->platform_id != 3)) unicode = charmap;
+        }
+    }
+    // The lookups switch the face's charmap, which the glyph lookups of the
+    // drawing read: it is given back as it was.
+    FT_CharMap original = face->charmap;
+    auto inCharmap = [&](FT_CharMap charmap, FT_ULong value) -> uint32_t {
+        return charmap && FT_Set_Charmap(face, charmap) == 0 ? FT_Get_Char_Index(face, value) : 0;
+    };
+    auto bySymbol = [&](uint32_t code) -> uint32_t {
+        for (FT_ULong high : {0xF000u, 0xF100u, 0xF200u, 0u})
+            if (const uint32_t index = inCharmap(symbol, high | code)) return index;
+        return 0;
+    };
+    constexpr uint32_t kNoMacCode = 0x100;
+    for (uint32_t code = 0; code < 256; ++code) {
+        const char* name = codes.names[code];
+        if (name && (!*name || std::strcmp(name, ".notdef") == 0)) name = nullptr;
+        uint32_t index = codes.symbolic ? bySymbol(code) : 0;
+        if (!index && codes.symbolic) index = inCharmap(mac, code);
+        if (!index && name && codes.unicodes[code]) index = inCharmap(unicode, codes.unicodes[code]);
+        if (!index && name && mac) {
+            const uint32_t macCode = MacGlyphCode(name, kNoMacCode);
+            if (macCode != kNoMacCode) index = inCharmap(mac, macCode);
+        }
+        if (!index && !codes.symbolic) index = bySymbol(code);
+        if (!index && name && FT_HAS_GLYPH_NAMES(face)) index = FT_Get_Name_Index(face, const_cast<char*>(name));
+        if (!index && !codes.symbolic) index = inCharmap(mac, code);
+        if (!index) index = inCharmap(unicode, code);
+        indices[code] = index < FT_ULong(face->num_glyphs) && index <= 0xFFFF ? uint16_t(index) : 0;
+    }
+    face->charmap = original;
+    return true;
+}
+
+bool CFontEngine::MapCIDGlyphs(int32_t fontId, std::vector<uint16_t>* cidToGlyph) {
+    cidToGlyph->clear();
+    EngineLock hold(m_mutex, true);
+    const auto found = m_faces.find(fontId);
+    FT_Face face = nullptr;
+    if (found == m_faces.end() || found->second->kind == kFontRecordFile || !m_cacheManager ||
+        FTC_Manager_LookupFace(m_cacheManager, found->second, &face) != 0 || !face)
+        return false;
+    // A bare CID-keyed program takes CIDs as its glyph indices; only the
+    // OpenType wrapper numbers the glyphs otherwise.
+    FT_Bool cidKeyed = 0;
+    if (!FT_IS_SFNT(face) || FT_Get_CID_Is_Internally_CID_Keyed(face, &cidKeyed) != 0 || !cidKeyed) return false;
+    const FT_Long glyphs = std::min<FT_Long>(face->num_glyphs, 0x10000);
+    for (FT_Long glyph = 0; glyph < glyphs; ++glyph) {
+        FT_UInt cid = 0;
+        if (FT_Get_CID_From_Glyph_Index(face, FT_UInt(glyph), &cid) != 0 || cid > 0xFFFF) continue;
+        if (cid >= cidToGlyph->size()) cidToGlyph->resize(size_t(cid) + 1, 0);
+        (*cidToGlyph)[cid] = uint16_t(glyph);
+    }
+    return true;
+}
+
 uint32_t CFontEngine::VerticalForm(FaceRecord* record, uint32_t glyph) {
     if (record->verticalMap.empty() && m_currentFace) {
         const FT_ULong tag = FT_MAKE_TAG('G', 'S', 'U', 'B');
@@ -568,17 +646,27 @@ uint32_t CFontEngine::LookupByKind(uint32_t code, uint32_t unicode, uint32_t fal
     }
 
     if (kind == kFontRecordMemory || kind == kFontRecordMemory + 3) {
-        if (face->charmap && face->num_charmaps > 1) {
+        // The code in the program's own (custom, expert or standard)
+        // encoding.
+        auto ownEncoding = [&]() -> uint32_t {
             for (int i = 0; i < face->num_charmaps; ++i) {
                 const FT_Encoding encoding = face->charmaps[i]->encoding;
-                if (encoding != FT_ENCODING_ADOBE_CUSTOM && encoding != FT_ENCODING_ADOBE_EXPERT) continue;
+                if (encoding != FT_ENCODING_ADOBE_CUSTOM && encoding != FT_ENCODING_ADOBE_EXPERT &&
+                    encoding != FT_ENCODING_ADOBE_STANDARD)
+                    continue;
                 if (FT_Set_Charmap(face, face->charmaps[i]) != 0) continue;
-                const uint32_t index = glyphName ? nameIndex() : FT_Get_Char_Index(face, code);
-                if (index) return index;
-                break;
+                return FT_Get_Char_Index(face, code);
             }
+            return 0;
+        };
+        // A glyph name the program lacks leaves the code to its own
+        // encoding, never to its other charmaps.
+        if (glyphName) {
+            const uint32_t index = nameIndex();
+            return index ? index : ownEncoding();
         }
-        if (glyphName) return nameIndex();
+        if (face->charmap && face->num_charmaps > 1)
+            if (const uint32_t index = ownEncoding()) return index;
         if (!face->charmap) return 0;
         uint32_t index = FT_Get_Char_Index(face, face->charmap->encoding == FT_ENCODING_UNICODE ? unicode : code);
         return index ? index : FT_Get_Char_Index(face, code);

@@ -61,6 +61,9 @@ public:
         uint32_t encoding = 0;  // a FreeType encoding tag (kind 3)
         int32_t fontId = 0;
         bool bytecode = false;  // the face has 'fpgm' or 'prep' programs
+        // A glyph failed to load hinted (instructions that call what a
+        // subset left out, say): the face's glyphs load unhinted from then on.
+        bool hintingFails = false;
         std::map<uint32_t, uint32_t> verticalMap;  // kind 1: glyph to its vertical form
         int32_t shareCount = 0;
         // Kind 1: glyph indices found for a code and a Unicode value (without
@@ -92,6 +95,10 @@ public:
         uint32_t unicode = 0;
         bool unicodeFirst = false;
         uint32_t fallbackIndex = 0;
+        // The caller chose the glyph in the program's own tables:
+        // fallbackIndex is drawn as it is, 0 the program's missing glyph,
+        // and no other face stands in for it.
+        bool indexChosen = false;
         const char* glyphName = nullptr;
         double x = 0;
         double y = 0;
@@ -103,6 +110,18 @@ public:
         int32_t rows = 0;
         int32_t pitch = 0;
         std::vector<uint8_t> pixels;
+    };
+
+    // The codes of a one-byte font whose embedded TrueType program draws
+    // them: each code's glyph name through the font's encoding (null for
+    // none), the one Unicode value the standard glyph list gives that name
+    // (0 for none), and whether the font is flagged symbolic (its codes
+    // are the program's own, looked up in its symbol and Mac charmaps
+    // before any name).
+    struct SimpleFontCodes {
+        const char* names[256] = {};
+        uint32_t unicodes[256] = {};
+        bool symbolic = false;
     };
 
     enum : int32_t { kSegmentMove = 0, kSegmentLine = 1, kSegmentCurve = 2 };
@@ -139,6 +158,22 @@ public:
     bool SelectFont(const wchar_t* name, bool byName, int32_t fontId);
     bool SelectCharsetDefault(uint32_t charset);
     uint32_t GetFontCharset(const wchar_t* name) const;
+    // The glyph of each of the 256 codes in the TrueType program registered
+    // under fontId, found through the program's charmaps and glyph names
+    // as a one-byte font's codes reach them. A symbolic font's code in the
+    // (3,0) charmap (at 0xF000, 0xF100, 0xF200 or as it is), then in the
+    // (1,0) charmap; then the code's glyph name through its Unicode value
+    // in the Unicode charmap and its Mac Roman code in the (1,0) charmap; a
+    // font not flagged symbolic takes these names first, then its code in
+    // the (3,0) charmap. Then the program's own glyph names, the code in the
+    // (1,0) charmap and last in the Unicode charmap. 0 where none of them
+    // gives a glyph; false (all 0) when the id names no TrueType program.
+    bool MapSimpleFontCodes(int32_t fontId, const SimpleFontCodes& codes, uint16_t indices[256]);
+    // The glyph of each CID of the CID-keyed CFF outlines of an OpenType
+    // program registered under fontId, from the outlines' charset (CIDs
+    // that name no glyph map to 0); false for any other program, whose
+    // glyphs the CIDs reach without a map.
+    bool MapCIDGlyphs(int32_t fontId, std::vector<uint16_t>* cidToGlyph);
     // Glyph index in the current face, 0 when none.
     uint32_t GetGlyphIndex(uint32_t code, uint32_t unicode, uint32_t fallbackIndex,
                            const char* glyphName, bool unicodeFirst, bool vertical);
@@ -188,9 +223,15 @@ private:
                       bool antiAlias, uint32_t* index);
     bool LookupFaceAndSize(const FontRequest& font, GlyphOp op, bool antiAlias);
     bool RenderImage(const FontRequest& font, uint32_t index, bool convertTo8Bit, GlyphImage* image);
+    bool RenderImageWithLoadFlags(const FontRequest& font, uint32_t index, bool convertTo8Bit, GlyphImage* image);
+    // Whether a failed load with the current flags is tried again without
+    // hinting: the flags then drop the hinting for this face.
+    bool DropFailedHinting(FaceRecord* record);
     bool WalkOutline(const FontRequest& font, const GlyphRequest& glyph, uint32_t index,
                      bool forPath, IDKOutputPath* path, const __DK_MATRIX* transform,
                      std::vector<OutlineSegment>* segments);
+    bool WalkOutlineWithLoadFlags(const FontRequest& font, uint32_t index, bool forPath, IDKOutputPath* path,
+                                  const __DK_MATRIX* transform, std::vector<OutlineSegment>* segments);
 
     FT_LibraryRec_* m_library = nullptr;
     FTC_ManagerRec_* m_cacheManager = nullptr;

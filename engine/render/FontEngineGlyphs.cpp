@@ -153,9 +153,12 @@ std::array<uint8_t, 1024> GreyGlyphPalette() {
 // Releases the glyph objects an operation made.
 struct OwnedGlyphs {
     FT_Glyph glyphs[2] = {nullptr, nullptr};
-    ~OwnedGlyphs() {
-        for (FT_Glyph glyph : glyphs)
+    ~OwnedGlyphs() { Release(); }
+    void Release() {
+        for (FT_Glyph& glyph : glyphs) {
             if (glyph) FT_Done_Glyph(glyph);
+            glyph = nullptr;
+        }
     }
 };
 
@@ -233,6 +236,10 @@ bool CFontEngine::PrepareGlyph(const FontRequest& font, const GlyphRequest& glyp
     const bool vertical =
         (op == GlyphOp::kBitmap || op == GlyphOp::kPathOutline) && font.vertical;
     if (!LookupFaceAndSize(font, op, antiAlias)) return false;
+    if (glyph.indexChosen) {
+        *index = m_currentFace && glyph.fallbackIndex < FT_ULong(m_currentFace->num_glyphs) ? glyph.fallbackIndex : 0;
+        return m_currentFace != nullptr;
+    }
     *index = GetGlyphIndex(glyph.code, glyph.unicode, glyph.fallbackIndex, glyph.glyphName,
                            glyph.unicodeFirst, vertical);
     if (*index != 0 || !m_currentRecord ||
@@ -254,8 +261,24 @@ bool CFontEngine::PrepareGlyph(const FontRequest& font, const GlyphRequest& glyp
     return *index != 0 || outlineOp;
 }
 
+bool CFontEngine::DropFailedHinting(FaceRecord* record) {
+    if (!record || (m_loadFlags & FT_LOAD_NO_HINTING)) return false;
+    record->hintingFails = true;
+    m_loadFlags |= FT_LOAD_NO_HINTING;
+    return true;
+}
+
 bool CFontEngine::RenderImage(const FontRequest& font, uint32_t index, bool convertTo8Bit,
                               GlyphImage* image) {
+    if (m_imageFace && m_imageFace->hintingFails) m_loadFlags |= FT_LOAD_NO_HINTING;
+    if (RenderImageWithLoadFlags(font, index, convertTo8Bit, image)) return true;
+    if (!DropFailedHinting(m_imageFace)) return false;
+    image->owned.Release();
+    return RenderImageWithLoadFlags(font, index, convertTo8Bit, image);
+}
+
+bool CFontEngine::RenderImageWithLoadFlags(const FontRequest& font, uint32_t index, bool convertTo8Bit,
+                                           GlyphImage* image) {
     FT_Face face = m_currentFace;
     const __DK_MATRIX& text = font.matrix;
     const bool skewed = HasSkew(text) || text.a < 0 || text.d < 0;
@@ -458,10 +481,19 @@ void CFontEngine::FreeGlyphBitmap(GlyphBitmap* bitmap) {
 bool CFontEngine::WalkOutline(const FontRequest& font, const GlyphRequest& glyph, uint32_t index,
                               bool forPath, IDKOutputPath* path, const __DK_MATRIX* transform,
                               std::vector<OutlineSegment>* segments) {
-    FT_Face face = m_currentFace;
-    m_loadFlags = (m_currentRecord && m_currentRecord->bytecode && glyph.unicode > 0x2E7F)
+    m_loadFlags = (m_currentRecord && m_currentRecord->bytecode && !m_currentRecord->hintingFails &&
+                   glyph.unicode > 0x2E7F)
                       ? kLoadHinted
                       : kLoadAntiAliased;
+    if (WalkOutlineWithLoadFlags(font, index, forPath, path, transform, segments)) return true;
+    return DropFailedHinting(m_currentRecord) &&
+           WalkOutlineWithLoadFlags(font, index, forPath, path, transform, segments);
+}
+
+bool CFontEngine::WalkOutlineWithLoadFlags(const FontRequest& font, uint32_t index, bool forPath,
+                                           IDKOutputPath* path, const __DK_MATRIX* transform,
+                                           std::vector<OutlineSegment>* segments) {
+    FT_Face face = m_currentFace;
     const __DK_MATRIX& text = font.matrix;
     const bool skew = HasSkew(text);
     const bool italic = m_syntheticStyle == 2 || m_syntheticStyle == 3;

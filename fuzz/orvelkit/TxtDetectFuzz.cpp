@@ -1,11 +1,12 @@
 // The plain-text engine's encoding detection and its byte counts over
 // arbitrary bytes: every test answers within its range, and for each coding
 // the bytes that a prefix of the decoded text took decode to exactly that
-// prefix.
+// prefix; decoding with replacement accounts for every byte.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Scene/DocEngine/TXT/CMKTXTCodec.h"
 #include "Scene/DocEngine/TXT/CMKTXTEngine.h"
@@ -34,6 +35,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         size_t lineBreak = CMKTXTCodec::findNextLineBreak(bytes, 0, 0, each);
         if (lineBreak != CMKTXTCodec::npos && lineBreak >= size) std::abort();
+    }
+
+    // Decoding with replacement: the stretches cover the bytes and the text
+    // in order, each one that decoded gives its own text, and each one that
+    // did not is one U+FFFD.
+    for (int32_t each = 0; each <= 6; ++each) {
+        std::vector<CMKTXTCodec::Stretch> stretches;
+        plat::Str text = CMKTXTCodec::decodeReplacing(bytes, each, &stretches);
+        size_t at = 0, unit = 0;
+        for (const CMKTXTCodec::Stretch& stretch : stretches) {
+            if (stretch.bytes == 0 || at + stretch.bytes > size || unit + stretch.units > text.size()) std::abort();
+            std::u16string_view piece(text.data() + unit, stretch.units);
+            if (stretch.replaced) {
+                if (piece != u"\uFFFD") std::abort();
+            } else {
+                std::optional<plat::Str> decoded = CMKTXTCodec::decode(bytes.substr(at, stretch.bytes), each);
+                if (!decoded || *decoded != piece) std::abort();
+            }
+            at += stretch.bytes;
+            unit += stretch.units;
+        }
+        if (at != size || unit != text.size()) std::abort();
+        int32_t readability = CMKTXTEngine::readabilityOfText(bytes, 0, each, size % 2 == 0);
+        if (readability < CMKTXTEngine::kTextReadable || readability > CMKTXTEngine::kTextMostlyUndecodable)
+            std::abort();
     }
     return 0;
 }

@@ -25,6 +25,23 @@ bool isPlainName(std::string_view name) {
     return true;
 }
 
+bool isPortableName(std::string_view name) {
+    if (!isPlainName(name)) return false;
+    if (name.find_first_of("\\:*?\"<>|") != std::string_view::npos) return false;
+    if (name.back() == ' ' || name.back() == '.') return false;
+    std::string stem(name.substr(0, name.find('.')));
+    for (char& c : stem)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    // Trailing spaces before the extension do not make a device name another.
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+    for (std::string_view device : kDevices)
+        if (stem == device) return false;
+    if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' && stem[3] <= '9')
+        return false;
+    return true;
+}
+
 namespace {
 
 std::vector<std::string> Split(std::string_view path) {

@@ -18,6 +18,12 @@ namespace plat::fs {
 // component: not empty, not "." or "..", no '/', no NUL or other control
 // character, no leading '.', at most 255 bytes.
 bool isPlainName(std::string_view name);
+// A plain name (isPlainName) that the file systems a reader's files are
+// commonly copied to all take as it is: none of \ : * ? " < > |, not ending
+// in a space or a '.', and not one of the names kept for devices (CON, PRN,
+// AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any letter case, alone or before
+// an extension). For names that come from the network and are stored.
+bool isPortableName(std::string_view name);
 // Whether `path` lies inside `root` once both are resolved (symlinks
 // followed for the parts that exist, ".." applied): the root itself is not
 // inside.

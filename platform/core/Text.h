@@ -77,6 +77,22 @@ struct Encoded {
 // `encoding` is an iconv name ("GB18030", "BIG5", "BIG5-HKSCS", "MACINTOSH",
 // "UTF-16BE", "UTF-32LE", ...); names glibc refuses are mapped first.
 Decoded decode(std::string_view bytes, std::string_view encoding);
+
+// One encoding's converter, opened once for many decodes that each start
+// from the converter's first state (as `decode` does). One thread at a time.
+class Decoder {
+public:
+    explicit Decoder(std::string_view encoding);
+    ~Decoder();
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+    // False when the encoding is not known: every decode then fails at 0.
+    bool ok() const;
+    Decoded decode(std::string_view bytes);
+
+private:
+    void* m_cd;
+};
 Encoded encode(std::u16string_view text, std::string_view encoding);
 // The name glibc accepts for `encoding`.
 std::string iconvName(std::string_view encoding);

@@ -46,13 +46,24 @@ std::string iconvName(std::string_view encoding) {
     return name;
 }
 
-Decoded decode(std::string_view bytes, std::string_view encoding) {
+Decoder::Decoder(std::string_view encoding)
+    : m_cd(iconv_open("UTF-16LE", iconvName(encoding).c_str())) {}
+
+Decoder::~Decoder() {
+    if (ok()) iconv_close(static_cast<iconv_t>(m_cd));
+}
+
+bool Decoder::ok() const { return m_cd != reinterpret_cast<void*>(-1); }
+
+Decoded Decoder::decode(std::string_view bytes) {
     Decoded result;
-    Converter cd("UTF-16LE", iconvName(encoding));
-    if (!cd.ok()) {
+    if (!ok()) {
         result.ok = false;
         return result;
     }
+    auto cd = static_cast<iconv_t>(m_cd);
+    // The first state again, whatever the last decode left.
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string out;
     char* in = const_cast<char*>(bytes.data());
     size_t inLeft = bytes.size();
@@ -60,7 +71,7 @@ Decoded decode(std::string_view bytes, std::string_view encoding) {
     while (inLeft > 0) {
         char* o = buffer;
         size_t oLeft = sizeof buffer;
-        size_t r = iconv(cd.get(), &in, &inLeft, &o, &oLeft);
+        size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
         out.append(buffer, static_cast<size_t>(o - buffer));
         if (r == static_cast<size_t>(-1)) {
             if (errno == E2BIG) continue;
@@ -73,7 +84,7 @@ Decoded decode(std::string_view bytes, std::string_view encoding) {
     if (result.ok) {
         char* o = buffer;
         size_t oLeft = sizeof buffer;
-        iconv(cd.get(), nullptr, nullptr, &o, &oLeft);
+        iconv(cd, nullptr, nullptr, &o, &oLeft);
         out.append(buffer, static_cast<size_t>(o - buffer));
     }
     result.text.resize(out.size() / 2);
@@ -82,6 +93,8 @@ Decoded decode(std::string_view bytes, std::string_view encoding) {
                                                (static_cast<unsigned char>(out[2 * i + 1]) << 8));
     return result;
 }
+
+Decoded decode(std::string_view bytes, std::string_view encoding) { return Decoder(encoding).decode(bytes); }
 
 Encoded encode(std::u16string_view text, std::string_view encoding) {
     Encoded result;

@@ -110,13 +110,14 @@ std::string AsyncSocket::peerHost() const {
     return NumericHost(address);
 }
 
-void AsyncSocket::readToData(std::string terminator, Seconds timeout, size_t maxLength, long tag) {
+void AsyncSocket::readToData(std::string terminator, Seconds timeout, size_t maxLength, long tag, AtMaxLength atMax) {
     PLAT_ASSERT_MAIN();
     if (m_fd < 0 || m_closing || terminator.empty()) return;
     Read read;
     read.toData = true;
     read.terminator = std::move(terminator);
     read.maxLength = std::max(maxLength, read.terminator.size());
+    read.atMax = atMax;
     read.timeout = timeout.count();
     read.tag = tag;
     m_reads.push_back(std::move(read));
@@ -247,6 +248,7 @@ void AsyncSocket::receive() {
         ssize_t n = recv(m_fd, buffer, want, 0);
         if (n > 0) {
             taken += static_cast<size_t>(n);
+            m_received += static_cast<uint64_t>(n);
             if (!m_layer) {
                 m_in.append(buffer, static_cast<size_t>(n));
                 continue;
@@ -289,9 +291,13 @@ void AsyncSocket::processReads() {
             if (at != std::string_view::npos) {
                 take = at + read.terminator.size();
             } else if (m_in.size() >= read.maxLength) {
-                m_inCallback = false;
-                closeNow(EMSGSIZE);
-                return;
+                if (read.atMax == AtMaxLength::Deliver) {
+                    take = read.maxLength;
+                } else {
+                    m_inCallback = false;
+                    closeNow(EMSGSIZE);
+                    return;
+                }
             } else {
                 break;
             }

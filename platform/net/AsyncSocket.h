@@ -5,6 +5,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -62,10 +63,14 @@ public:
     void setDelegate(std::weak_ptr<AsyncSocketDelegate> delegate);
     void clearDelegate();
 
+    // What a read up to a terminator does when `maxLength` bytes came
+    // without it: end the socket (EMSGSIZE), or complete with those bytes,
+    // which then do not end in the terminator, so that the reader can answer.
+    enum class AtMaxLength { EndSocket, Deliver };
     // A negative time-out means none. Reads complete in the order issued.
-    // The bytes up to and including `terminator`; a read that reaches
-    // `maxLength` bytes without it ends the socket (EMSGSIZE).
-    void readToData(std::string terminator, Seconds timeout, size_t maxLength, long tag);
+    // The bytes up to and including `terminator`, at most `maxLength`.
+    void readToData(std::string terminator, Seconds timeout, size_t maxLength, long tag,
+                    AtMaxLength atMax = AtMaxLength::EndSocket);
     // Exactly `length` bytes (a length of 0 completes at once, on the next pass).
     void readToLength(size_t length, Seconds timeout, long tag);
     // Queues `data`; writes go out in the order queued and each whole write
@@ -94,6 +99,8 @@ public:
     bool isClosed() const { return m_fd < 0; }
     // Bytes queued for writing and not yet sent.
     size_t pendingWriteBytes() const;
+    // Every byte received from the peer so far, read or not.
+    uint64_t receivedBytes() const { return m_received; }
     // The numeric address and port of this end and of the peer (empty / 0
     // for a socket that is not an IP socket).
     std::string localHost() const;
@@ -108,6 +115,7 @@ private:
         bool toData = false;
         std::string terminator;
         size_t maxLength = 0;
+        AtMaxLength atMax = AtMaxLength::EndSocket;
         size_t length = 0;
         double timeout = -1;
         long tag = 0;
@@ -137,6 +145,7 @@ private:
     std::shared_ptr<AsyncSocketDelegate> delegate() const;
 
     int m_fd = -1;
+    uint64_t m_received = 0;
     WatchId m_watch = 0;
     unsigned m_watchedEvents = 0;
     std::weak_ptr<AsyncSocketDelegate> m_delegate;

@@ -247,12 +247,16 @@ const char* reasonPhrase(int status) {
         case 415: return "Unsupported Media Type";
         case 416: return "Requested range not satisfiable";
         case 417: return "Expectation Failed";
+        // Later RFCs: 6585 (429, 431) and 4918 (507).
+        case 429: return "Too Many Requests";
+        case 431: return "Request Header Fields Too Large";
         case 500: return "Internal Server Error";
         case 501: return "Not Implemented";
         case 502: return "Bad Gateway";
         case 503: return "Service Unavailable";
         case 504: return "Gateway Time-out";
         case 505: return "HTTP Version not supported";
+        case 507: return "Insufficient Storage";
         default: return "Unknown";
     }
 }

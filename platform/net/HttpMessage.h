@@ -35,6 +35,8 @@ public:
     // are skipped.
     bool appendBytes(std::string_view bytes);
     bool isHeaderComplete() const { return m_complete; }
+    // Whether the request line has been read (the lines after it are fields).
+    bool hasRequestLine() const { return m_sawRequestLine; }
 
     // The request line's parts: the version is nullopt when the line named none.
     const std::string& method() const { return m_method; }
@@ -72,7 +74,8 @@ private:
     std::vector<std::pair<std::string, std::string>> m_fields;
 };
 
-// The reason phrase RFC 2616 gives for `status` ("Partial Content"); "Unknown"
+// The reason phrase RFC 2616 gives for `status` ("Partial Content"), or for
+// 429, 431 and 507 the one of the RFC that added the code; "Unknown"
 // for a code it does not list.
 const char* reasonPhrase(int status);
 

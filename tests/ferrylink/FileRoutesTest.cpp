@@ -36,10 +36,13 @@ public:
     }
     float getProgressFloat() override { return progress; }
     std::shared_ptr<WebFileInfo> getCurUploadFileInfo() override { return current; }
-    void newFileDidUpload(const std::optional<std::string>& name, const std::optional<std::string>& temp) override {
+    std::optional<UploadRefusal> newFileDidUpload(const std::optional<std::string>& name,
+                                                  const std::optional<std::string>& temp) override {
         calls.push_back("new " + name.value_or("-") + (temp ? " file" : " -"));
-        if (!name || !temp || !plat::fs::isPlainName(*name)) return;
-        if (plat::fs::move(*temp, plat::fs::join(m_folder, *name), true)) listed.push_back(*name);
+        if (!name || !temp || !plat::fs::isPlainName(*name)) return UploadRefusal{UploadFailure::Name, {}};
+        if (!plat::fs::move(*temp, plat::fs::join(m_folder, *name), true)) return UploadRefusal{};
+        listed.push_back(*name);
+        return std::nullopt;
     }
     void fileShouldDelete(const std::string& name) override {
         calls.push_back("delete " + name);
@@ -208,6 +211,8 @@ TEST(FerrylinkFileRoutes, WhichPathsAndMethodsTheRoutesTake) {
         {"GET", "/files/", 404},        {"GET", "/files.json", 404}, {"GET", "/progress", 200},
         {"GET", "/Progress?t=1", 200},  {"HEAD", "/files", 405},     {"PUT", "/files", 405},
         {"DELETE", "/files/My%20Book.epub", 405},
+        // A slash after the name makes it a folder's address, which no file is.
+        {"GET", "/files/My%20Book.epub/", 404}, {"GET", "/files/My%20Book.epub//", 404},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + std::string(c.target));
@@ -274,7 +279,7 @@ TEST(FerrylinkFileRoutes, HostileOrUnlistedNamesReachNoFile) {
         "..%2Fx",         "%2E%2E",     "..%2Foutside.epub", "%2E",         "a.epub%00",     "%00a.epub",
         "a%2Fb.epub",     "%ZZ.epub",   "%E4%B9",            "%C0%AE%C0%AE", "secret.db",     "%2Ehidden.epub",
         "x.epub",         "link.epub",  "missing.epub",      "A.EPUB",       "a.epub%0A",
-        "%61%2E%65%70%75%62%2F%2E%2E",
+        "%61%2E%65%70%75%62%2F%2E%2E", "a.epub/",  "a.epub/x/",
     };
     for (const char* name : names) {
         SCOPED_TRACE(name);
@@ -306,13 +311,17 @@ TEST(FerrylinkFileRoutes, DeletionsAskTheScreenOnlyForAListedFileAndAlwaysRedire
     EXPECT_FALSE(plat::fs::exists(w.doc("My Book.epub")));
     EXPECT_EQ(w.screen->calls, (std::vector<std::string>{"delete a.epub", "delete My Book.epub"}));
 
-    // Any other mode is the end of an upload that carried none; no name
-    // deletes nothing.
+    // Any other mode is the end of an upload that carried no file, which
+    // the browser is told without asking the screen; no name deletes
+    // nothing.
     w.put("c.epub", "c");
     w.screen->calls.clear();
-    EXPECT_EQ(w.deleteForm("/files/c.epub", "remove")->status, 302);
+    auto noFile = w.deleteForm("/files/c.epub", "remove");
+    ASSERT_TRUE(noFile);
+    EXPECT_EQ(noFile->status, 400);
+    EXPECT_EQ(noFile->body, UploadFailureText(UploadFailure::NoFile, ""));
     EXPECT_EQ(w.deleteForm("/files", "delete")->status, 302);
-    EXPECT_EQ(w.screen->calls, (std::vector<std::string>{"new - -"}));
+    EXPECT_TRUE(w.screen->calls.empty());
     EXPECT_TRUE(plat::fs::exists(w.doc("c.epub")));
     EXPECT_EQ(w.f.fetch("GET", "/files")->body.find("a.epub"), std::string::npos);
 }
@@ -372,29 +381,30 @@ TEST(FerrylinkFileRoutes, CurlUploadLandsThroughTheScreenAfterItsNoticesAndIsLis
     EXPECT_EQ(w.curl({w.url("/files")}), "[]");
 }
 
-// A name that is not plain reaches the screen without a file, a screen
+// A name that is not plain is refused before the screen is asked, a screen
 // that refuses an upload leaves its file to be removed, and a text field
-// posted under the upload's names is no upload.
+// posted under the upload's names is no upload; the browser hears why.
 TEST(FerrylinkFileRoutes, UploadsUnderHostileNamesOrRefusedStoreNothingAndLeaveNoFile) {
     RoutesWorld w;
     std::string local = plat::fs::join(w.f.folder->path(), "book.epub");
     ASSERT_TRUE(plat::fs::writeAtomic(local, "book bytes"));
     struct Case {
         std::string filename;
-        std::string call;
+        std::string status;
+        std::vector<std::string> calls;
     } cases[] = {
-        {"../evil.epub", "new evil.epub file"},  // cut after the last '/', as the receiver does
-        {"..", "new - -"},
-        {".hidden.epub", "new - -"},
-        {std::string(252, 'n') + ".epub", "new - -"},
+        {"../evil.epub", "302", {"new evil.epub file"}},  // cut after the last '/', as the receiver does
+        {"..", "400", {}},
+        {".hidden.epub", "400", {}},
+        {std::string(252, 'n') + ".epub", "400", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filename.substr(0, 20));
         w.screen->calls.clear();
         EXPECT_EQ(w.curl({"-o", "/dev/null", "-w", "%{http_code}", "-F", "newfile=@" + local + ";filename=" + c.filename,
                           w.url("/files")}),
-                  "302");
-        EXPECT_EQ(w.screen->calls, std::vector<std::string>{c.call});
+                  c.status);
+        EXPECT_EQ(w.screen->calls, c.calls);
         EXPECT_EQ(UploadFilesLeft(), 0u);
     }
     EXPECT_EQ(plat::fs::listDirectory(w.docs), std::vector<std::string>{"evil.epub"});
@@ -402,10 +412,9 @@ TEST(FerrylinkFileRoutes, UploadsUnderHostileNamesOrRefusedStoreNothingAndLeaveN
 
     // A field of text named like the upload's file carries no file.
     w.screen->calls.clear();
-    EXPECT_EQ(w.curl({"-o", "/dev/null", "-w", "%{http_code}", "-F", "tmpfilename=" + local, "-F",
-                      "newfile=x.epub", w.url("/files")}),
-              "302");
-    EXPECT_EQ(w.screen->calls, std::vector<std::string>{"new - -"});
+    EXPECT_EQ(w.curl({"-w", "\n%{http_code}", "-F", "tmpfilename=" + local, "-F", "newfile=x.epub", w.url("/files")}),
+              UploadFailureText(UploadFailure::NoFile, "") + "\n400");
+    EXPECT_TRUE(w.screen->calls.empty());
     EXPECT_TRUE(plat::fs::exists(local));
 
     // A screen that does not store the upload: its file still goes.
@@ -496,7 +505,9 @@ TEST(FerrylinkFileRoutes, TheBooksScreenStoresListsServesAndDeletesThroughTheRou
     for (const char* refused : {"notes.doc", "a.zip"}) {
         const std::string path = plat::fs::join(local.path(), refused);
         ASSERT_TRUE(plat::fs::writeAtomic(path, "no"));
-        EXPECT_EQ(curl({"-o", "/dev/null", "-w", "%{http_code}", "-F", "newfile=@" + path, base + "/files"}), "302");
+        EXPECT_EQ(curl({"-w", "\n%{http_code}", "-F", "newfile=@" + path, base + "/files"}),
+                  std::string(refused) + " was not stored: this screen takes only .drux, .pdf, .txt and .epub files. / "
+                                         "未能上传 " + refused + "：此页面只接收 .drux、.pdf、.txt 和 .epub 文件。\n415");
         EXPECT_FALSE(plat::fs::exists(plat::fs::join(screen->strDocDir(), refused))) << refused;
         EXPECT_EQ(UploadFilesLeft(), 0u) << refused;
     }

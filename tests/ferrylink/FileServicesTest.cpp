@@ -213,17 +213,27 @@ TEST(FerrylinkFileServices, RefusedUploadsStoreNothingPostNothingAndNeverReplace
     s.Write("Shelf.epub/inside.txt", "kept");
     s.Write("target.pdf", "kept");
     ASSERT_TRUE(plat::fs::symlink(s.Dir() + "/target.pdf", s.Dir() + "/link.pdf"));
-    const std::string refused[] = {"a.zip", "A.ZIP", "notes.doc", "noextension", "..", ".", ".hidden.epub",
-                                   "a/b.epub", std::string(251, 'n') + ".epub", std::string("nul\0.epub", 9),
-                                   "Shelf.epub", "link.pdf", "bell\a.epub", "\xff\xfe.epub"};
-    for (const std::string& name : refused) {
+    using F = ferrylink::UploadFailure;
+    const std::pair<std::string, F> refused[] = {
+        {"a.zip", F::Kind},         {"A.ZIP", F::Kind},        {"notes.doc", F::Kind},
+        {"noextension", F::Kind},   {"..", F::Name},           {".", F::Name},
+        {".hidden.epub", F::Name},  {"a/b.epub", F::Name},     {std::string(251, 'n') + ".epub", F::Name},
+        {std::string("nul\0.epub", 9), F::Name},                {"bell\a.epub", F::Name},
+        {"\xff\xfe.epub", F::Name}, {"C:\\x6.pdf", F::Name},   {"a:b.epub", F::Name},
+        {"CON.epub", F::Name},      {"Shelf.epub", F::InTheWay}, {"link.pdf", F::InTheWay},
+    };
+    for (const auto& [name, failure] : refused) {
         const std::string temp = s.Temp("payload");
-        s.screen->newFileDidUpload(name, temp);
+        auto refusal = s.screen->newFileDidUpload(name, temp);
+        ASSERT_TRUE(refusal) << name;
+        EXPECT_EQ(refusal->failure, failure) << name;
         // The temporary file stays for the connection to remove.
         EXPECT_TRUE(plat::fs::exists(temp)) << name;
     }
     // A rename that fails (the temporary file is gone) stores nothing.
-    s.screen->newFileDidUpload("gone.epub", ferrylink::HTTPServer::uploadFolder() + "/NOT-THERE");
+    auto failed = s.screen->newFileDidUpload("gone.epub", ferrylink::HTTPServer::uploadFolder() + "/NOT-THERE");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->failure, F::NotStored);
     EXPECT_TRUE(s.posted.empty());
     EXPECT_TRUE(s.log->calls.empty());
     EXPECT_TRUE(plat::fs::isDirectory(s.Dir() + "/Shelf.epub"));
@@ -462,6 +472,18 @@ struct CurlScreen : ServicesScreen {
         EXPECT_TRUE(plat::fs::writeAtomic(local, bytes));
         return Curl({"-F", "newfile=@" + local + ";filename=\"" + name + "\"", base + "/files"});
     }
+    // The same upload sent by a raw client, the part header's file name
+    // byte for byte as `name` is; the reply.
+    std::optional<ferrylink::test::Reply> RawUpload(const std::string& name, const std::string& bytes) {
+        const std::string body = "--b0\r\nContent-Disposition: form-data; name=\"newfile\"; filename=\"" + name +
+                                 "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + bytes + "\r\n--b0--\r\n";
+        ferrylink::test::RawClient client("127.0.0.1", screen->httpServer()->port());
+        EXPECT_TRUE(client.send("POST /files HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                std::to_string(screen->httpServer()->port()) + "\r\nCookie: " + cookie +
+                                "\r\nContent-Type: multipart/form-data; boundary=b0\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n" + body));
+        return client.readReply();
+    }
     std::string cookie, base;
     std::vector<std::string> events;
     std::vector<float> progress;
@@ -511,24 +533,79 @@ TEST(FerrylinkFileServices, ACurlUploadLandsWholeAfterItsNoticesInOrderIsListedA
     EXPECT_EQ(s.Statuses(), (std::vector<std::string>{"Uploaded", "Deleted"}));
 }
 
-TEST(FerrylinkFileServices, HostileOrRefusedUploadsThroughCurlLeaveNothingBehind) {
+// Uploads the books screen refuses, by their names or their kinds: nothing
+// is stored and no file is left, the browser reads the refusal's status and
+// why, and each upload's row ends failed with the reason. Names another
+// common file system refuses or reads as a path are refused as they come,
+// never stored with a backslash, a colon or a device's name.
+TEST(FerrylinkFileServices, RefusedUploadsTellTheBrowserWhyStoreNothingAndEndTheirRowsFailed) {
     CurlScreen s;
     ASSERT_TRUE(plat::fs::createDirectories(s.Dir() + "/Shelf.epub"));
     s.Write("Shelf.epub/inside.pdf", "kept");
-    const std::string names[] = {"..", ".hidden.epub", std::string(252, 'n') + ".epub", "Shelf.epub", "a.zip",
-                                 "notes.doc", "A.ZIP", "book", "bell\a.epub"};
-    for (const std::string& name : names) {
-        EXPECT_EQ(s.Upload(name, "payload"), "302") << name;
-        EXPECT_EQ(ferrylink::test::UploadFilesLeft(), 0u) << name;
+    using F = ferrylink::UploadFailure;
+    struct Case {
+        std::string name;
+        int status;
+        F failure;
+    };
+    const Case cases[] = {
+        {"..", 400, F::NoFile},  // the empty name once cut: no file was chosen
+        {".hidden.epub", 400, F::Name},
+        {std::string(252, 'n') + ".epub", 400, F::Name},
+        {"bell\a.epub", 400, F::Name},
+        {"C:\\x6.pdf", 400, F::Name},
+        {"\\\\server\\share\\a.pdf", 400, F::Name},
+        {"a\\b.epub", 400, F::Name},
+        {"a%5Cb.epub", 400, F::Name},  // a backslash once decoded
+        {"a:b.epub", 400, F::Name},
+        {"what?.pdf", 400, F::Name},
+        {"star*.txt", 400, F::Name},
+        {"a<b>.drux", 400, F::Name},
+        {"pipe|.epub", 400, F::Name},
+        {"ends.epub.", 400, F::Name},
+        {"ends.epub ", 400, F::Name},
+        {"CON.epub", 400, F::Name},
+        {"lpt1.pdf", 400, F::Name},
+        {"Shelf.epub", 409, F::InTheWay},
+        {"a.zip", 415, F::Kind},
+        {"A.ZIP", 415, F::Kind},
+        {"notes.doc", 415, F::Kind},
+        {"book", 415, F::Kind},
+    };
+    const plat::Bundle bundle = *plat::Bundle::named("FerrylinkResources");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 20));
+        auto reply = s.RawUpload(c.name, "payload");
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, c.status);
+        EXPECT_EQ(reply->header("Content-Type"), "text/plain; charset=utf-8");
+        const std::string sent = c.name == ".." ? "" : c.name;
+        if (c.failure == F::Kind) {
+            EXPECT_EQ(reply->body, sent + " was not stored: this screen takes only .drux, .pdf, .txt and .epub files. / "
+                                          "未能上传 " + sent + "：此页面只接收 .drux、.pdf、.txt 和 .epub 文件。");
+        } else {
+            EXPECT_EQ(reply->body, ferrylink::UploadFailureText(c.failure, sent));
+        }
+        EXPECT_EQ(ferrylink::test::UploadFilesLeft(), 0u);
+        const plat::Str reason = bundle.localizedStringForKeyValueTable(ferrylink::UploadFailureKey(c.failure), u"", "");
+        EXPECT_EQ(s.Statuses().back(), "Failed");
+        // The harness's clock reads 2026-01-01 08:00 in its zone.
+        EXPECT_EQ(s.Infos().back(), "2026/01/01  08:00  " + sent + " \u2014 " + plat::str::toUtf8(reason));
     }
+    EXPECT_EQ(s.screen->rowNum(), static_cast<int64_t>(std::size(cases)));
     EXPECT_TRUE(s.posted.empty());
     EXPECT_TRUE(s.log->calls.empty());
     EXPECT_EQ(plat::fs::readFile(s.Dir() + "/Shelf.epub/inside.pdf"), "kept");
+    EXPECT_TRUE(s.screen->progressView()->isHidden());
+    EXPECT_FALSE(s.screen->curUploadFilename());
     // A path is cut after its last "/": only the plain name lands, in the
-    // target folder.
+    // target folder. An extension in capitals is the kind all the same.
     EXPECT_EQ(s.Upload("a/../../b.epub", "payload"), "302");
-    EXPECT_EQ(s.posted, std::vector<std::string>{"UploadingFinished b.epub"});
-    EXPECT_EQ(plat::fs::listDirectory(s.Dir()), (std::vector<std::string>{"Resources", "Shelf.epub", "b.epub"}));
+    EXPECT_EQ(s.RawUpload("x8.PDF", "%PDF")->status, 302);
+    EXPECT_EQ(s.posted, (std::vector<std::string>{"UploadingFinished b.epub", "UploadingFinished x8.PDF"}));
+    EXPECT_EQ(plat::fs::listDirectory(s.Dir()),
+              (std::vector<std::string>{"Resources", "Shelf.epub", "b.epub", "x8.PDF"}));
+    EXPECT_EQ(s.Listed(), (std::vector<std::string>{"b.epub", "x8.PDF"}));
     EXPECT_EQ(ferrylink::test::UploadFilesLeft(), 0u);
 }
 
@@ -611,13 +688,13 @@ TEST(FerrylinkFileServices, TheStatusTableKeepsItsNewestRowsAndTheRowsOfRunningU
     EXPECT_EQ(s.Statuses()[0], "Uploaded");
     EXPECT_EQ(s.screen->rowNum(), static_cast<int64_t>(cap));
 
-    // Uploads that never finish: archives, which are refused, and uploads
-    // whose client goes mid-body, whose rows wait for good. The table stays
+    // Uploads that are not stored: archives, which are refused, and uploads
+    // whose client goes mid-body. Each row ends failed, the table stays
     // bounded, and the newest rows are the newest events.
     for (size_t i = 0; i < cap + 10; ++i) {
         const std::string name = "a-" + std::to_string(i) + (i % 2 == 0 ? ".zip" : ".epub");
         if (i % 2 == 0) {
-            ASSERT_EQ(status(upload(name, "z")), 302);
+            ASSERT_EQ(status(upload(name, "z")), 415);
             continue;
         }
         const std::string cut = upload(name, runningBook);
@@ -632,8 +709,11 @@ TEST(FerrylinkFileServices, TheStatusTableKeepsItsNewestRowsAndTheRowsOfRunningU
     expectBounded();
     infos = s.Infos();
     statuses = s.Statuses();
-    EXPECT_TRUE(infos[cap - 3].ends_with("  a-" + std::to_string(cap + 9) + ".epub ")) << infos[cap - 3];
-    EXPECT_EQ(statuses[cap - 3], "Uploading");
+    EXPECT_TRUE(infos[cap - 3].ends_with("  a-" + std::to_string(cap + 9) + ".epub \u2014 cut off")) << infos[cap - 3];
+    EXPECT_EQ(statuses[cap - 3], "Failed");
+    EXPECT_TRUE(infos[cap - 4].ends_with("  a-" + std::to_string(cap + 8) + ".zip \u2014 not a kind this screen takes"))
+        << infos[cap - 4];
+    EXPECT_EQ(statuses[cap - 4], "Failed");
     EXPECT_TRUE(infos[cap - 2].ends_with("  last.epub ")) << infos[cap - 2];
     EXPECT_EQ(statuses[cap - 2], "Uploaded");
     EXPECT_TRUE(infos[cap - 1].ends_with(" last.epub ")) << infos[cap - 1];

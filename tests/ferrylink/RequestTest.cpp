@@ -27,29 +27,47 @@ TEST(FerrylinkRequest, HeadLineAndLineCountLimits) {
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->status, 200);
     }
-    // The 101st line is not the end: dropped without a reply.
+    // The 101st line is not the end: 431, and the connection closes.
     {
         auto c = f.client();
         std::string text = f.requestText("GET", "/", Fields(98));
         text.erase(text.size() - 2);  // no empty line yet
         c->send(text + "X-One-Too-Many: v\r\n");
+        auto reply = c->readReply();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->statusLine, "HTTP/1.1 431 Request Header Fields Too Large");
         EXPECT_TRUE(c->waitClosed());
-        EXPECT_EQ(c->pending(), "");
     }
-    // A line of exactly 8190 bytes with its CR LF is read; one byte more ends it.
-    for (size_t lineBytes : {size_t(8190), size_t(8191)}) {
-        auto c = f.client();
-        std::string name = "X-Long: ";
-        std::string line = name + std::string(lineBytes - name.size() - 2, 'a') + "\r\n";
-        ASSERT_EQ(line.size(), lineBytes);
-        c->send(f.requestText("GET", "/", line));
-        if (lineBytes == 8190) {
+    // A line of exactly 8190 bytes with its CR LF is read; one byte more is
+    // answered 414 for the request line, 431 for a field line, and the
+    // connection closes, though the client goes on sending.
+    for (const bool requestLine : {true, false}) {
+        for (size_t lineBytes : {size_t(8190), size_t(8191)}) {
+            SCOPED_TRACE((requestLine ? "request line of " : "field line of ") + std::to_string(lineBytes));
+            auto c = f.client();
+            std::string text;
+            if (requestLine) {
+                const std::string fixed = "GET / HTTP/1.1\r\n";
+                text = "GET /" + std::string(lineBytes - fixed.size(), 'a') + " HTTP/1.1\r\n";
+                ASSERT_EQ(text.size(), lineBytes);
+                text += f.requestText("GET", "/").substr(fixed.size());
+            } else {
+                std::string name = "X-Long: ";
+                std::string line = name + std::string(lineBytes - name.size() - 2, 'a') + "\r\n";
+                ASSERT_EQ(line.size(), lineBytes);
+                text = f.requestText("GET", "/", line);
+            }
+            c->send(text);
             auto reply = c->readReply();
             ASSERT_TRUE(reply);
-            EXPECT_EQ(reply->status, 200);
-        } else {
+            if (lineBytes == 8190) {
+                EXPECT_EQ(reply->status, requestLine ? 404 : 200);
+                continue;
+            }
+            EXPECT_EQ(reply->statusLine, requestLine ? "HTTP/1.1 414 Request-URI Too Large"
+                                                     : "HTTP/1.1 431 Request Header Fields Too Large");
+            c->send(std::string(20000, 'b'));
             EXPECT_TRUE(c->waitClosed());
-            EXPECT_EQ(c->pending(), "");
         }
     }
 }
@@ -166,10 +184,15 @@ TEST(FerrylinkRequest, FiveWrongCodesStopTheServer) {
         EXPECT_NE(reply->body.find("name=\"code\""), std::string::npos) << "the page again";
     }
     EXPECT_EQ(locked, 0);
+    // The fifth gets the page that says the service stopped, then the close.
     auto c = f.client();
     c->send(f.requestText("GET", "/?code=WRONG5"));
+    auto stopped = c->readReply();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->status, 503);
+    EXPECT_EQ(stopped->header("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_NE(stopped->body.find("The transfer service has stopped"), std::string::npos) << stopped->body;
     EXPECT_TRUE(c->waitClosed());
-    EXPECT_EQ(c->pending(), "");
     EXPECT_EQ(locked, 1);
     EXPECT_TRUE(f.server->isLockedOut());
     // Nothing listens now; not even the right code gets in.
@@ -252,7 +275,7 @@ TEST(FerrylinkRequest, SlowAndSilentClientsAreClosedOnTheLoopClock) {
     // An unfinished head: 30 s after its first byte.
     auto slow = f.client();
     slow->send("GET / HTTP/1.1\r\nHost: ");
-    // A body that stops coming: 60 s without progress.
+    // A body that stops coming: below the minimum rate once its grace is over.
     auto body = f.client();
     body->send(f.requestText("POST", "/index.html", "Content-Length: 100\r\n") + "part");
     ASSERT_TRUE(f.h.runUntil([&] { return f.server->numberOfHTTPConnections() == 3; }, plat::Seconds(5)));
@@ -267,6 +290,36 @@ TEST(FerrylinkRequest, SlowAndSilentClientsAreClosedOnTheLoopClock) {
     EXPECT_TRUE(idle->waitClosed(2));
     EXPECT_TRUE(body->waitClosed(2));
     EXPECT_TRUE(f.h.runUntil([&] { return f.server->numberOfHTTPConnections() == 0; }, plat::Seconds(5)));
+}
+
+TEST(FerrylinkRequest, ABodyBelowTheMinimumRateAfterItsGraceIsRefused) {
+    ServerFixture f;
+    f.authorize();
+    const size_t window = HTTPConnection::kMinBodyRate * static_cast<size_t>(HTTPConnection::kRateWindow);
+    const size_t length = 3 * window;
+    const std::string head = f.requestText("POST", "/index.html", "Content-Length: " + std::to_string(length) + "\r\n");
+    // In its grace a body may come at any rate: these send nothing.
+    auto steady = f.client();
+    auto slow = f.client();
+    ASSERT_TRUE(steady->send(head));
+    ASSERT_TRUE(slow->send(head));
+    EXPECT_FALSE(slow->receivedWithin(0.05));
+    f.h.advance(plat::Seconds(HTTPConnection::kBodyGrace));
+    EXPECT_FALSE(slow->receivedWithin(0.05));
+    // Then a window's worth each window is read on; a byte less is refused.
+    ASSERT_TRUE(steady->send(std::string(window, 's')));
+    ASSERT_TRUE(slow->send(std::string(window - 1, 's')));
+    EXPECT_FALSE(slow->receivedWithin(0.05));
+    f.h.advance(plat::Seconds(HTTPConnection::kRateWindow));
+    auto refused = slow->readReply(false, 2);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 408);
+    EXPECT_TRUE(slow->waitClosed());
+    EXPECT_FALSE(steady->receivedWithin(0.05));
+    ASSERT_TRUE(steady->send(std::string(length - window, 's')));
+    auto read = steady->readReply();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->status, 405) << "the whole body was read";
 }
 
 TEST(FerrylinkRequest, KeptConnectionReadsTheNextRequestAndKeepsTheFirstUserAgent) {

@@ -1,6 +1,6 @@
 // The server: where it listens, starting and stopping, the service address,
-// the connection cap, the built-in document root, and serving without an
-// announcement.
+// the connection cap and the bounds on uploads, the built-in document root,
+// and serving without an announcement.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -11,6 +11,7 @@
 #include "FerrylinkClient.h"
 #include "FerrylinkVersion.h"
 #include "core/Env.h"
+#include "core/Notify.h"
 #include "net/Interfaces.h"
 #include "net/ServiceAnnouncer.h"
 
@@ -122,11 +123,12 @@ TEST(FerrylinkServer, HostNameTakesTheFirstUpIPv4InterfaceWirelessFirst) {
 TEST(FerrylinkServer, AtTheCapANewClientTakesTheLongestWaitingPlaceOrWaitsWhileAllAreBusy) {
     // Sixteen sockets that send nothing, or a head that never ends, would
     // otherwise keep the owner's browser out for as long as they reconnect.
-    enum Kind { kIdle, kSlowHead, kBusy };
+    enum Kind { kIdle, kSlowHead, kBusy, kRefused };
     struct Case {
         const char* what;
         std::vector<Kind> kinds;  // the sixteen connections, oldest first
         int evicted;              // the one closed for the newcomer; -1 none
+        bool waits = false;       // the newcomer waits in the backlog first
     };
     std::vector<Kind> idle(HTTPServer::kMaxConnections, kIdle);
     std::vector<Kind> slow(HTTPServer::kMaxConnections, kSlowHead);
@@ -134,11 +136,16 @@ TEST(FerrylinkServer, AtTheCapANewClientTakesTheLongestWaitingPlaceOrWaitsWhileA
     std::vector<Kind> mixed = busy;
     mixed[5] = kSlowHead;
     mixed[9] = kIdle;
+    // The newest refused: answered, it only reads out the body its client
+    // still sends, and holds no place.
+    std::vector<Kind> refused = busy;
+    refused.back() = kRefused;
     const Case cases[] = {
         {"idle", idle, 0},
         {"slow heads", slow, 0},
-        {"busy bodies: the newcomer waits", busy, -1},  // and then takes the first one's place
+        {"busy bodies: the newcomer waits", busy, -1, true},  // and then takes the first one's place
         {"busy but for two: the older waiter goes", mixed, 5},
+        {"busy but for one refused: the newcomer comes in beside it", refused, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,14 +156,16 @@ TEST(FerrylinkServer, AtTheCapANewClientTakesTheLongestWaitingPlaceOrWaitsWhileA
             clients.push_back(f.client());
             if (c.kinds[i] == kSlowHead) clients.back()->send("GET / HTTP/1.1\r\nHost: ");
             if (c.kinds[i] == kBusy) clients.back()->send(f.requestText("POST", "/", "Content-Length: 10\r\n") + "abc");
+            if (c.kinds[i] == kRefused) clients.back()->send(f.requestText("POST", "/", "Content-Length: 9x\r\n") + "abc");
             ASSERT_TRUE(f.h.runUntil([&] { return f.server->numberOfHTTPConnections() == int32_t(i + 1); },
                                      plat::Seconds(5)));
-            EXPECT_FALSE(clients.back()->receivedWithin(0.02));  // what it sent is read
+            // What it sent is read (and a refused one answered).
+            EXPECT_EQ(clients.back()->receivedWithin(0.02), c.kinds[i] == kRefused);
             f.h.advance(plat::Seconds(1));                        // each waits longer than the next
         }
         auto extra = f.client();
         ASSERT_TRUE(extra->send(f.requestText("GET", "/")));
-        if (c.evicted < 0) {
+        if (c.waits) {
             EXPECT_FALSE(extra->receivedWithin(0.3)) << "waits in the backlog";
             EXPECT_EQ(f.server->numberOfHTTPConnections(), 16);
             // A body that ends and its reply free a place, once the kept
@@ -170,9 +179,9 @@ TEST(FerrylinkServer, AtTheCapANewClientTakesTheLongestWaitingPlaceOrWaitsWhileA
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->status, 200);
         EXPECT_EQ(reply->body, "<p>home</p>");
-        EXPECT_LE(f.server->numberOfHTTPConnections(), 16);
+        EXPECT_LE(f.server->liveConnections(), HTTPServer::kMaxConnections);
         for (size_t i = 0; i < clients.size(); ++i) {
-            if (c.kinds[i] == kBusy && int(i) != c.evicted && c.evicted >= 0) {
+            if (c.kinds[i] == kBusy && int(i) != c.evicted && !c.waits) {
                 // The busy ones were never touched: their bodies still go through.
                 ASSERT_TRUE(clients[i]->send("defghij"));
                 auto busyReply = clients[i]->readReply();
@@ -180,13 +189,107 @@ TEST(FerrylinkServer, AtTheCapANewClientTakesTheLongestWaitingPlaceOrWaitsWhileA
                 EXPECT_EQ(busyReply->status, 405) << i;
             }
         }
-        if (c.evicted < 0) { EXPECT_TRUE(clients.front()->waitClosed(5)); }
+        if (c.waits) { EXPECT_TRUE(clients.front()->waitClosed(5)); }
         if (c.evicted >= 0) {
             EXPECT_TRUE(clients[static_cast<size_t>(c.evicted)]->waitClosed(5));
+        }
+        if (!c.waits) {
             for (size_t i = 0; i < clients.size(); ++i)
-                if (int(i) != c.evicted && c.kinds[i] != kBusy) { EXPECT_FALSE(clients[i]->closedByServer()) << i; }
+                if (int(i) != c.evicted && c.kinds[i] != kBusy && c.kinds[i] != kRefused) {
+                    EXPECT_FALSE(clients[i]->closedByServer()) << i;
+                }
         }
     }
+}
+
+TEST(FerrylinkServer, ConnectionsOnlyClosingHoldNoPlaceAndAreBoundThemselves) {
+    // Clients that are answered and go on sending cannot keep sockets
+    // without end: past the bound the oldest of them is closed.
+    ServerFixture f;
+    f.authorize();
+    const size_t count = HTTPServer::kMaxClosingConnections + 6;
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (size_t i = 0; i < count; ++i) {
+        clients.push_back(f.client());
+        clients.back()->send(f.requestText("POST", "/", "Content-Length: 9x\r\n") + "more to come");
+        auto reply = clients.back()->readReply();
+        ASSERT_TRUE(reply) << i;
+        EXPECT_EQ(reply->status, 400);
+        ASSERT_TRUE(f.h.runUntil([&] { return f.server->liveConnections() == 0; }, plat::Seconds(5))) << i;
+    }
+    EXPECT_EQ(static_cast<size_t>(f.server->numberOfHTTPConnections()), HTTPServer::kMaxClosingConnections);
+    // The newest are read out still, and every place is free.
+    auto page = f.fetch("GET", "/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    // Their time over, the rest close too.
+    f.h.advance(plat::Seconds(10));
+    EXPECT_TRUE(f.h.runUntil([&] { return f.server->numberOfHTTPConnections() == 0; }, plat::Seconds(5)));
+}
+
+TEST(FerrylinkServer, UploadBodiesAreBoundPerClientAndInAllWhileOtherRequestsAreServed) {
+    ServerFixture f;
+    std::vector<std::string> failures;
+    plat::ObserverToken token(plat::NotificationCenter::defaultCenter().addObserver(
+        kUploadingFailed, nullptr, [&](const plat::Notification& n) {
+            failures.push_back(n.userInfo->get(kNotificationValueKey).toUtf8() + " " +
+                               n.userInfo->get(kUploadFailureReasonKey).toUtf8());
+        }));
+    // Each grant is another client.
+    auto grant = [&] {
+        f.code = HTTPServer::makeAccessCode();
+        f.server->setAccessCode(f.code);
+        return f.authorize();
+    };
+    // An upload's head and the start of its body, the rest to come.
+    auto upload = [&](const std::string& cookie) {
+        f.cookie = cookie;
+        auto c = f.client();
+        c->send(f.requestText("POST", "/files",
+                              "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: 100000\r\n") +
+                "--b\r\n");
+        return c;
+    };
+    auto reading = [&] {
+        const auto& all = f.server->connections();
+        return std::count_if(all.begin(), all.end(), [](const auto& c) { return c->isReadingUpload(); });
+    };
+    auto expectBusy = [&](std::unique_ptr<RawClient> client) {
+        auto reply = client->readReply();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 429);
+        EXPECT_EQ(reply->header("Retry-After"), "5");
+        EXPECT_EQ(reply->body, UploadFailureText(UploadFailure::Busy, ""));
+        EXPECT_TRUE(client->waitClosed());
+    };
+
+    const std::string mine = grant();
+    std::vector<std::unique_ptr<RawClient>> running;
+    for (size_t i = 0; i < HTTPServer::kMaxUploadsPerClient; ++i) {
+        running.push_back(upload(mine));
+        ASSERT_TRUE(f.h.runUntil([&] { return reading() == static_cast<long>(i + 1); }, plat::Seconds(5)));
+    }
+    expectBusy(upload(mine));
+    // Other clients take the uploads' other places, and no more.
+    for (size_t i = HTTPServer::kMaxUploadsPerClient; i < HTTPServer::kMaxUploads; ++i) {
+        running.push_back(upload(grant()));
+        ASSERT_TRUE(f.h.runUntil([&] { return reading() == static_cast<long>(i + 1); }, plat::Seconds(5)));
+    }
+    expectBusy(upload(grant()));
+    // Every other request is served meanwhile.
+    f.cookie = mine;
+    auto page = f.fetch("GET", "/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    // An upload that ends gives its client its place back.
+    running.front()->close();
+    ASSERT_TRUE(f.h.runUntil([&] { return reading() == static_cast<long>(HTTPServer::kMaxUploads - 1); },
+                             plat::Seconds(5)));
+    auto again = upload(mine);
+    EXPECT_FALSE(again->receivedWithin(0.1));
+    EXPECT_EQ(reading(), static_cast<long>(HTTPServer::kMaxUploads));
+    // Told to come again, the refused ones are no failures; the one left is.
+    EXPECT_EQ(failures, std::vector<std::string>{" STRING_FERRYLINK_REASON_CUTOFF"});
 }
 
 TEST(FerrylinkServer, ServesWithoutAnAnnouncementAndWhenTheAnnouncerFails) {

@@ -75,6 +75,18 @@ struct NoticeLog {
     }
 };
 
+// The uploads reported as not stored, as "name reason-key" lines.
+struct FailureLog {
+    std::vector<std::string> lines;
+    plat::ObserverToken token;
+    FailureLog()
+        : token(plat::NotificationCenter::defaultCenter().addObserver(
+              kUploadingFailed, nullptr, [this](const plat::Notification& n) {
+                  lines.push_back(n.userInfo->get(kNotificationValueKey).toUtf8() + " " +
+                                  n.userInfo->get(kUploadFailureReasonKey).toUtf8());
+              })) {}
+};
+
 std::string MultipartPost(const ServerFixture& f, std::string_view boundary, std::string_view body) {
     return f.requestText("POST", "/files",
                          "Content-Type: multipart/form-data; boundary=" + std::string(boundary) +
@@ -175,16 +187,26 @@ TEST(FerrylinkUpload, UploadsCutOffIdleOrWithoutTheirDelimiterLeaveNothing) {
     auto ended = [&] {
         return f.h.runUntil([&] { return f.server->numberOfHTTPConnections() == 0; }, plat::Seconds(5));
     };
+    // Each upload not stored is reported once, with why.
+    FailureLog failures;
     // The browser goes mid-body.
     begin()->close();
     EXPECT_TRUE(ended());
     EXPECT_EQ(UploadFilesLeft(), 0u);
-    // The browser stops sending: 60 s without progress.
+    EXPECT_EQ(failures.lines, std::vector<std::string>{"c.epub STRING_FERRYLINK_REASON_CUTOFF"});
+    // The browser stops sending: once its grace and a window have passed
+    // below the minimum rate, it is told so, and the connection closes.
     auto idle = begin();
-    f.h.advance(plat::Seconds(61));
-    EXPECT_TRUE(idle->waitClosed(2));
+    f.h.advance(plat::Seconds(HTTPConnection::kBodyGrace + HTTPConnection::kRateWindow + 1));
+    auto slowReply = idle->readReply(false, 2);
+    ASSERT_TRUE(slowReply);
+    EXPECT_EQ(slowReply->status, 408);
+    EXPECT_EQ(slowReply->body, UploadFailureText(UploadFailure::TooSlow, "c.epub"));
+    idle->close();
     EXPECT_TRUE(ended());
     EXPECT_EQ(UploadFilesLeft(), 0u);
+    EXPECT_EQ(failures.lines.back(), "c.epub STRING_FERRYLINK_REASON_SLOW");
+    failures.lines.clear();
 
     // The service stops (its screen closed) while uploads run.
     {
@@ -200,6 +222,7 @@ TEST(FerrylinkUpload, UploadsCutOffIdleOrWithoutTheirDelimiterLeaveNothing) {
         ASSERT_TRUE(f.server->start(&error)) << error;
     }
     EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(failures.lines.empty()) << "a service that stops tells nobody";
 
     // The whole body came, but the part's delimiter never did.
     std::string open = part.substr(0, part.size() - 12);
@@ -212,6 +235,7 @@ TEST(FerrylinkUpload, UploadsCutOffIdleOrWithoutTheirDelimiterLeaveNothing) {
     EXPECT_EQ(seen[0].params.count("tmpfilename"), 0u) << "not handed on";
     EXPECT_EQ(seen[0].params.count("newfile"), 0u);
     EXPECT_EQ(UploadFilesLeft(), 0u);
+    EXPECT_EQ(failures.lines, std::vector<std::string>{"c.epub STRING_FERRYLINK_REASON_INCOMPLETE"});
 }
 
 TEST(FerrylinkUpload, FormsOfOneConnectionDoNotCarryOverAndStaleFilesAreSwept) {

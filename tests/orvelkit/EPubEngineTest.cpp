@@ -153,7 +153,9 @@ TEST(EPubEngine, ABookmarkIsTitledByTheEntryOfItsPagesChapter) {
         auto title = engine->getBookMarkContentfromPage(page);
         ASSERT_TRUE(title);
         EXPECT_EQ(position->get(kCMKPosCatalogInfo).toStr(), *title);
-        if (chapter < 3) EXPECT_EQ(std::u16string::npos, title->find(u"Three"));
+        if (chapter < 3) {
+            EXPECT_EQ(std::u16string::npos, title->find(u"Three"));
+        }
     }
 }
 

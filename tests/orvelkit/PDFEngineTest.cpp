@@ -489,4 +489,56 @@ TEST(PDFEngine, APageWithAUserUnitFillsItsImage) {
     EXPECT_TRUE(engine->closeBook());
 }
 
+// Text is drawn for reading: black glyphs with soft edges, about a tenth of
+// their marked pixels here (one-bit glyphs have 7 %, only where the page's
+// scale places their masks between pixels).
+TEST(PDFEngine, TextShowsSmoothGlyphEdges) {
+    plat::test::Harness h;  // scale 2
+    OrvelPdfKit kit;
+    auto engine = PdfEngine();
+    ASSERT_EQ(CMKDocEngine::kOpenDone, engine->openBookfromPath(PdfFixture("peers/truetype-all-caps.pdf")));
+    PdfImage image = Draw(*engine, 1, plat::Rect(0, 0, 300, 300));
+    ASSERT_NE(nullptr, image.pixels);
+    int64_t marked = 0, soft = 0;
+    for (int64_t y = 0; y < image.height; ++y) {
+        for (int64_t x = 0; x < image.width; ++x) {
+            const uint32_t rgb = image.at(x, y);
+            const uint32_t grey = ((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3;
+            marked += grey < 240;
+            soft += grey >= 48 && grey < 208;
+        }
+    }
+    ASSERT_GT(marked, 1000);
+    EXPECT_GT(double(soft) / double(marked), 0.09) << soft << " of " << marked;
+    EXPECT_TRUE(engine->closeBook());
+}
+
+// Pages of a few points and fractions of one: the page fills its image, a
+// red square in its lower left quarter and a blue one in its upper right
+// quarter, whatever the fractions of its size.
+TEST(PDFEngine, ASmallPageFillsItsImage) {
+    plat::test::Harness h;  // scale 2
+    OrvelPdfKit kit;
+    for (double side : {3.84, 2.5, 1.5}) {
+        SCOPED_TRACE(side);
+        const double half = side / 2;
+        const std::string box = "[0 0 " + std::to_string(side) + " " + std::to_string(side) + "]";
+        auto engine = PdfEngine();
+        ASSERT_EQ(CMKDocEngine::kOpenDone,
+                  engine->openBookfromPath(kit.Write(PdfTestBook(
+                      {{box, "", PdfFill(0, 0, half, half, "1 0 0") + PdfFill(half, half, half, half, "0 0 1")}}))));
+        PdfImage image = Draw(*engine, 1, plat::Rect(0, 0, 300, 300));
+        ASSERT_NE(nullptr, image.pixels);
+        ASSERT_EQ(600, image.width);
+        ASSERT_EQ(600, image.height);
+        for (auto [x, y] : {std::pair{5, 595}, {295, 305}}) EXPECT_EQ(0xFF0000u, image.at(x, y)) << x << "," << y;
+        for (auto [x, y] : {std::pair{595, 5}, {305, 295}}) EXPECT_EQ(0x0000FFu, image.at(x, y)) << x << "," << y;
+        for (auto [x, y] : {std::pair{5, 5}, {595, 595}}) EXPECT_EQ(0xFFFFFFu, image.at(x, y)) << x << "," << y;
+        const plat::Size size = engine->getPageSizeToViewFromRectFitType(1, plat::Rect(0, 0, 300, 300), 0);
+        EXPECT_DOUBLE_EQ(300, size.width);
+        EXPECT_DOUBLE_EQ(300, size.height);
+        EXPECT_TRUE(engine->closeBook());
+    }
+}
+
 }  // namespace

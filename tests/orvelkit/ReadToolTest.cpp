@@ -224,7 +224,9 @@ TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
             EXPECT_NE(run.err.find(c.status == 64 ? "usage" : "lectra-read: "), std::string::npos) << run.err;
             EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
             // One line says why (a sanitizer's own report may follow it).
-            if (c.status == 3) EXPECT_EQ(1u, ReadLines(run.err, "lectra-read: ").size()) << run.err;
+            if (c.status == 3) {
+                EXPECT_EQ(1u, ReadLines(run.err, "lectra-read: ").size()) << run.err;
+            }
         }
         // No password ever reaches what the command prints.
         EXPECT_EQ(run.out.find("secret"), std::string::npos);

@@ -65,7 +65,7 @@ TEST(TXTCatalog, HeadingOffsetsInEveryEncoding) {
         {"river-utf8.txt", 4, 6, "UTF-8"},           {"river-utf8-mark.txt", 5, 6, "UTF-8"},
         {"river-utf16be.txt", 2, 6, "UTF-16BE"},     {"river-utf16le.txt", 3, 6, "UTF-16LE"},
         {"mountain-big5.txt", 6, 4, "BIG5"},         {"mountain-gb18030.txt", 1, 4, "GB18030"},
-        {"field-notes.txt", 1, 0, "ASCII"},
+        {"field-notes.txt", 4, 0, "UTF-8"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);

@@ -35,7 +35,15 @@ TEST(TXTDetection, MarksAndFirstBytesDecideTheCoding) {
         {"EF BB at the end", TxtBytes({0xEF, 0xBB}), 1},
         {"UTF-16 LE mark", TxtBytes({0xFF, 0xFE, 'a', 0}), 3},
         {"UTF-16 BE mark", TxtBytes({0xFE, 0xFF, 0, 'a'}), 2},
-        {"60 bytes of ASCII", std::string(60, 'a'), 1},
+        // ASCII decides nothing: a start of ASCII only reads as UTF-8, and
+        // the UTF-8 test starts at the first byte above 0x7F.
+        {"60 bytes of ASCII", std::string(60, 'a'), 4},
+        {"a start of ASCII only", std::string(5000, 'a'), 4},
+        {"ASCII, then curly quotes and a dash", std::string(300, 'a') + "\xE2\x80\x9C" "b\xE2\x80\x9D \xE2\x80\x94 c", 4},
+        {"ASCII, then Chinese in GB 18030", std::string(300, 'a') + TxtBytes({0xD6, 0xD0, 0xCE, 0xC4, 0xC4, 0xDA}), 1},
+        {"ASCII, then a lone continuation byte", std::string(300, 'a') + "\x80zz", 1},
+        // A character the sample's end cuts is neither right nor wrong.
+        {"a dash cut at byte 100", std::string(64, 'a') + "\xE2\x80\x94" + std::string(31, 'b') + "\xE2\x80\x94xyz", 4},
         {"150 bytes, 20 two-byte sequences in the first 100", twoByteUtf8, 4},
         {"short UTF-8 with one sequence", "abc\xE4\xB8\xAD", 4},
         {"short text cut inside a sequence", "abc\xE4\xB8", 4},
@@ -60,12 +68,12 @@ TEST(TXTDetection, FixtureBooksAndTheirBig5Scores) {
     } rows[] = {
         {"river-gb18030.txt", 1},   {"river-crlf-gb18030.txt", 1}, {"river-utf8.txt", 4},
         {"river-utf8-mark.txt", 5}, {"river-utf16be.txt", 2},      {"river-utf16le.txt", 3},
-        {"mountain-big5.txt", 6},   {"mountain-gb18030.txt", 1},   {"field-notes.txt", 1},
+        {"mountain-big5.txt", 6},   {"mountain-gb18030.txt", 1},   {"field-notes.txt", 4},
         {"undecodable-gb18030.txt", 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
-        std::string head = TxtReadFile(TxtFixture(row.file)).substr(0, CMKTXTEngine::kDetectionBytes);
+        std::string head = TxtReadFile(TxtFixture(row.file)).substr(0, CMKTXTEngine::kDetectionReadOnBytes);
         EXPECT_EQ(row.coding, CMKTXTEngine::textCodingOfHead(head));
     }
     // The same traditional text in both encodings lies on both sides of
@@ -228,7 +236,7 @@ struct TxtBookRow {
 
 const TxtBookRow kTxtPagedBooks[] = {
     {"river-gb18030.txt", 1}, {"river-crlf-gb18030.txt", 1}, {"river-utf8.txt", 4},   {"river-utf8-mark.txt", 5},
-    {"river-utf16be.txt", 2}, {"river-utf16le.txt", 3},      {"mountain-big5.txt", 6}, {"field-notes.txt", 1},
+    {"river-utf16be.txt", 2}, {"river-utf16le.txt", 3},      {"mountain-big5.txt", 6}, {"field-notes.txt", 4},
 };
 
 TEST(TXTPaging, ForwardPagesJoinedGiveTheTextAndBackStaysWithinAPage) {
@@ -333,33 +341,56 @@ TEST(TXTPaging, BlocksEndAfterADelimiterOrWithWholeUnits) {
     }
 }
 
-TEST(TXTPaging, AnUndecodableLineIsRecordedOnceAndSkipped) {
+// The fixture's text with each byte 81 that stands before a space (which
+// GB 18030 cannot decode) read as U+FFFD, decoded piece by piece.
+plat::Str TxtWithReplacement(const std::string& bytes) {
+    plat::Str text;
+    size_t from = 0;
+    for (size_t bad = bytes.find("\x81\x20"); bad != std::string::npos; bad = bytes.find("\x81\x20", from)) {
+        text += CMKTXTCodec::decode(bytes.substr(from, bad - from), 1).value_or(u"?");
+        text += u"\uFFFD";
+        from = bad + 1;
+    }
+    return text + CMKTXTCodec::decode(bytes.substr(from), 1).value_or(u"?");
+}
+
+TEST(TXTPaging, AnUndecodableLineShowsReplacementsInPlaceAndIsRecordedOnce) {
     TxtSession session;
     std::string path = TxtFixture("undecodable-gb18030.txt");
     auto engine = session.Open(path);
+    EXPECT_EQ(CMKTXTEngine::kTextReadable, engine->textReadability());
     std::vector<TxtPageData> pages = TxtPagesForward(*engine);
     plat::Str joined;
-    for (const TxtPageData& page : pages) joined += TxtPageOf(page)->pageContent;
+    std::string bytes = TxtReadFile(path);
+    for (const TxtPageData& page : pages) {
+        joined += TxtPageOf(page)->pageContent;
+        // Each page's text is what its bytes hold.
+        EXPECT_EQ(TxtWithReplacement(bytes.substr(static_cast<size_t>(page->startOffset()),
+                                                  static_cast<size_t>(page->currentOffset() - page->startOffset()))),
+                  TxtPageOf(page)->pageContent)
+            << page->startOffset();
+    }
     // Forward and back again: each read of the line records nothing new.
     for (size_t i = pages.size() - 1; i > 0; --i) TxtPrevious(*engine, pages[i]);
     std::vector<std::pair<int64_t, int64_t>> dirty = engine->dirtyLines();
     ASSERT_EQ(1u, dirty.size());
 
-    // The recorded range is exactly the line with its line feed.
-    std::string bytes = TxtReadFile(path);
+    // The recorded range is exactly the line with its line feed, and the
+    // line is on its page, its bad byte shown as U+FFFD.
     size_t bad = bytes.find("\x81\x20");
     size_t lineStart = bytes.rfind('\n', bad) + 1;
     size_t lineEnd = bytes.find('\n', bad) + 1;
     EXPECT_EQ(static_cast<int64_t>(lineStart), dirty[0].first);
     EXPECT_EQ(static_cast<int64_t>(lineEnd - lineStart), dirty[0].second);
-    std::string without = bytes.substr(0, lineStart) + bytes.substr(lineEnd);
-    EXPECT_EQ(CMKTXTCodec::decode(without, 1).value_or(u"?"), joined);
+    EXPECT_EQ(TxtWithReplacement(bytes), joined);
+    EXPECT_EQ(1, std::count(joined.begin(), joined.end(), u'\uFFFD'));
 }
 
 TEST(TXTPaging, APageEndingInsideALineBeforeItsBadBytesMapsPastThem) {
-    // One long paragraph whose second half holds bytes GB 18030 cannot
+    // One long paragraph whose second half holds a byte GB 18030 cannot
     // decode: a page ends in its first half, and the next block starts
-    // there; the line's rest is left out, and the next page starts after it.
+    // there and decodes line by line; the bad byte shows as U+FFFD, and the
+    // pages' offsets still say where their text is.
     TxtSession session;
     plat::Str head, tail;
     for (int i = 0; i < 400; ++i) head += u"河边的书店 ";
@@ -368,19 +399,16 @@ TEST(TXTPaging, APageEndingInsideALineBeforeItsBadBytesMapsPastThem) {
                      plat::text::encode(tail, "GB18030").bytes + "\n";
     auto engine = session.Open(session.Book(gb));
     std::vector<TxtPageData> pages = TxtPagesForward(*engine);
+    ASSERT_GE(pages.size(), 2u);
     plat::Str joined;
-    for (const TxtPageData& page : pages) joined += TxtPageOf(page)->pageContent;
-    // Every page's text is where its offsets say.
     for (const TxtPageData& page : pages) {
+        joined += TxtPageOf(page)->pageContent;
         std::string range = gb.substr(static_cast<size_t>(page->startOffset()),
                                       static_cast<size_t>(page->currentOffset() - page->startOffset()));
-        plat::Str decoded = CMKTXTCodec::decode(range, 1).value_or(plat::Str());
-        if (!decoded.empty()) {
-            EXPECT_EQ(decoded, TxtPageOf(page)->pageContent);
-        }
+        EXPECT_EQ(TxtWithReplacement(range), TxtPageOf(page)->pageContent) << page->startOffset();
     }
-    EXPECT_NE(plat::Str::npos, joined.find(tail));
-    EXPECT_EQ(1u, std::count(joined.begin(), joined.end(), u'。') / 40);
+    EXPECT_EQ(TxtWithReplacement(gb), joined);
+    EXPECT_EQ(engine->totalFileLength(), pages.back()->currentOffset());
 }
 
 TEST(TXTPaging, ParagraphStartsFollowCarriageReturnsOnly) {

@@ -76,6 +76,34 @@ TEST(TXTFlow, PagesDrawInsideTheMarginsInTheSettingsColours) {
     EXPECT_TRUE(engine->getPageImage(page));
 }
 
+TEST(TXTFlow, ABadByteShowsAsAReplacementMarkInTheTextColour) {
+    // The default Chinese font has no U+FFFD: the mark is drawn all the
+    // same, in the text colour, over the box the layout gave it.
+    TxtSession session;
+    CMKSettingData::sharedSetting()->setBackgroundColor(plat::Color::rgba(1, 1, 1));
+    CMKSettingData::sharedSetting()->setTextColor(plat::Color::rgba(0, 0, 0.6));
+    std::string gb = plat::text::encode(u"河边的书店", "GB18030").bytes + "\x81 " +
+                     plat::text::encode(u"开门了。\n", "GB18030").bytes;
+    auto engine = session.Open(session.Book(gb));
+    TxtPageData page = TxtNext(*engine, TxtPageAt(0));
+    auto text = TxtPageOf(page);
+    ASSERT_TRUE(text);
+    auto mark = std::find_if(text->charInfoVec.begin(), text->charInfoVec.end(),
+                             [](const __MP_CHARINFO& info) { return info.nChar == 0xFFFD; });
+    ASSERT_NE(text->charInfoVec.end(), mark);
+    auto next = mark + 1;
+    ASSERT_NE(text->charInfoVec.end(), next);
+    TxtImage image = TxtDraw(*engine, page);
+    ASSERT_TRUE(image.bytes);
+    const auto x0 = static_cast<int64_t>(20 + mark->dX), x1 = static_cast<int64_t>(20 + next->dX);
+    const auto y1 = static_cast<int64_t>(30 + mark->dY), y0 = y1 - static_cast<int64_t>(engine->fontSize() * 0.7);
+    ASSERT_GT(x1, x0);
+    int64_t ink = 0;
+    for (int64_t y = y0; y < y1; ++y)
+        for (int64_t x = x0; x < x1; ++x) ink += image.rgb(x, y) == 0x000099;
+    EXPECT_GT(ink, (x1 - x0) * (y1 - y0) / 10);
+}
+
 // One search step from `offset`.
 std::shared_ptr<plat::Dict> TxtSearchStep(CMKTXTEngine& engine, const plat::Str& sought, int64_t offset) {
     auto search = plat::Dict::make();

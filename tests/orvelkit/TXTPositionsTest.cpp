@@ -105,16 +105,18 @@ TEST(TXTPageBreaks, MarkersInsteadOfAList) {
         EXPECT_EQ(2u, listener->fractions.size());
     }
     {
-        // Nothing of the book decodes: pages without text are no page list.
+        // Nothing of the book decodes: its bad bytes show as U+FFFD, so its
+        // pages hold text, and the run lists them as paging finds them.
         std::string bytes;
         for (int line = 0; line < 400; ++line) bytes += "\x81\x20\xFF\xFF bad\n";
         auto engine = session.Open(session.Book(bytes));
         auto listener = std::make_shared<TxtBreakDelegate>();
         engine->setDelegate(listener);
-        EXPECT_EQ(std::vector<int64_t>{-1001}, TxtInts(TxtRunPageBreaks(*engine, *listener)));
-        // Paging still reaches the end, page by page.
+        std::vector<int64_t> expected;
         std::vector<TxtPageData> pages = TxtPagesForward(*engine);
-        ASSERT_FALSE(pages.empty());
+        for (const TxtPageData& page : pages) expected.push_back(page->startOffset());
+        EXPECT_EQ(expected, TxtInts(TxtRunPageBreaks(*engine, *listener)));
+        ASSERT_GE(pages.size(), 2u);
         EXPECT_EQ(engine->totalFileLength(), pages.back()->currentOffset());
     }
 }

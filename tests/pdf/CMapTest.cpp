@@ -386,6 +386,16 @@ TEST_F(PDFCMapFileTest, UseCMapCopiesTheUsedTreeAndStopsAtCycles)
     loopA->Release();
 }
 
+TEST_F(PDFCMapFileTest, AUsedIdentityCMapGivesEveryTwoByteCodeItsOwnCID)
+{
+    // No code space of its own: the used Identity-H gives the two-byte codes.
+    CPDFCMap* cmap = Embedded("/Identity-H usecmap 1 begincidrange <0141> <0143> 1 endcidrange", "Letters");
+    ASSERT_NE(cmap, nullptr);
+    EXPECT_FALSE(cmap->IsIdentity());
+    ExpectCIDs(*cmap, {{{0x01, 0x41}, 1, 2}, {{0x01, 0x43}, 3, 2}, {{0x00, 0x04}, 4, 2}, {{0xFF, 0xFF}, 0xFFFF, 2}});
+    cmap->Release();
+}
+
 TEST_F(PDFCMapFileTest, LongUseCMapChainsStopAtTheDepthLimit)
 {
     WriteUseCMapChain(*this);

@@ -4,6 +4,9 @@
 // fallback of a font whose descendant cannot be read.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "FontTestSupport.h"
@@ -146,6 +149,48 @@ TEST_F(CompositeFontTest, CIDToGIDMapsOfEmbeddedTrueType)
     EXPECT_EQ(Decode(mapped, ByteString({0, 0})).glyphIndex, 5);
     EXPECT_EQ(Decode(mapped, ByteString({0, 1})).glyphIndex, 0x102);
     EXPECT_EQ(Decode(mapped, ByteString({0, 2})).glyphIndex, 2);
+}
+
+TEST_F(CompositeFontTest, AnEmbeddedCMapOfAnEmbeddedTrueTypeKeepsItsCIDs)
+{
+    DefineStream(50, "<< >>", "not a font program");
+    DefineStream(52, "<< /Type /CMap /CMapName /Letters >>",
+                 "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Letters def"
+                 " 1 begincodespacerange <00> <FF> endcodespacerange 1 begincidrange <41> <43> 7 endcidrange"
+                 " endcmap CMapName currentdict /CMap defineresource pop end end");
+    // Under an Identity CIDToGIDMap, and without one, the embedded CMap
+    // stays and the glyphs are the CIDs it gives.
+    for (const char* map : {"/CIDToGIDMap /Identity", ""}) {
+        CPDFType0Font* font =
+            Composite("52 0 R", "Identity", std::string("/FontDescriptor << /FontFile2 50 0 R >> ") + map);
+        ASSERT_NE(font->GetCMap(), nullptr) << map;
+        EXPECT_EQ(font->GetCMap()->GetName(), "Letters") << map;
+        const Decoded b = Decode(font, "B");
+        EXPECT_EQ(b.consumed, 1) << map;
+        EXPECT_EQ(b.glyphIndex, 8) << map;
+    }
+}
+
+TEST_F(CompositeFontTest, CFFOutlinesInAnOpenTypeProgramReachTheirGlyphsThroughTheirCharset)
+{
+    const char* root = std::getenv("LECTRA_TEST_DATA");
+    std::ifstream in(std::string(root ? root : "tests/data") + "/pdf/fonts/cid-keyed.otf", std::ios::binary);
+    const std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(program.empty());
+    DefineStream(60, "<< /Subtype /OpenType >>", program);
+    // CIDs 100 to 105 are glyphs 1 to 6; a CID the charset does not name is
+    // the missing glyph.
+    auto* font = dynamic_cast<CPDFType0Font*>(
+        Make("<< /Subtype /Type0 /BaseFont /Letters /Encoding /Identity-H /DescendantFonts [<< /Subtype "
+             "/CIDFontType0 /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+             "/FontDescriptor << /FontFile3 60 0 R >> >>] >>"));
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(font->DrawsOwnProgram());
+    EXPECT_EQ(font->GetKind(), kSLFontCIDType0C);
+    EXPECT_EQ(Decode(font, ByteString({0, 100})).glyphIndex, 1);
+    EXPECT_EQ(Decode(font, ByteString({0, 105})).glyphIndex, 6);
+    EXPECT_EQ(Decode(font, ByteString({0, 101})).glyphIndex, 2);
+    EXPECT_EQ(Decode(font, ByteString({0, 50})).glyphIndex, 0);
 }
 
 TEST_F(CompositeFontTest, CollectionsAndUnicodeCodes)

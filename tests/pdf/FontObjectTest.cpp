@@ -144,11 +144,13 @@ TEST_F(FontObjectTest, DescriptorValues)
 
 TEST_F(FontObjectTest, EmbeddedProgramsRegisterWithTheirFormat)
 {
-    const std::string cff = CFFTable(ReadFile(kOpenTypeCFFFile));
+    const std::string otf = ReadFile(kOpenTypeCFFFile);
+    const std::string cff = CFFTable(otf);
     ASSERT_FALSE(cff.empty());
     DefineStream(10, "<< /Subtype /Type1C >>", cff);
     DefineStream(11, "<< /Subtype /CIDFontType0C >>", cff);
-    DefineStream(12, "<< /Subtype /OpenType >>", cff);
+    DefineStream(12, "<< /Subtype /OpenType >>", otf);
+    DefineStream(13, "<< /Subtype /OpenType >>", ReadFile(kTrueTypeFile));
     // A Type 1 font with a Type1C program becomes compact Type 1 (format 3).
     CSLFont* type1 = Make("<< /Subtype /Type1 /BaseFont /NimbusSans "
                           "/FontDescriptor << /FontFile3 10 0 R >> >>");
@@ -162,12 +164,41 @@ TEST_F(FontObjectTest, EmbeddedProgramsRegisterWithTheirFormat)
     EXPECT_EQ(cid->GetKind(), kSLFontCIDType0C);
     EXPECT_TRUE(cid->IsRegistered());
     EXPECT_EQ(RecordKind(cid->GetSerial()), int32_t(kFontRecordMemory) + kSLProgramCID);
+    // An OpenType program serves a font of either outline kind, and its
+    // outlines decide the kind: CFF outlines (12) a compact one, TrueType
+    // outlines (13) a TrueType one.
+    const struct {
+        const char* dict;
+        int32_t kind;
+        int32_t program;
+    } opentype[] = {
+        {"<< /Subtype /Type1 /FontDescriptor << /FontFile3 12 0 R >> >>", kSLFontType1C, kSLProgramType1C},
+        {"<< /Subtype /TrueType /FontDescriptor << /FontFile3 13 0 R >> >>", kSLFontTrueType, kSLProgramTrueType},
+        {"<< /Subtype /TrueType /FontDescriptor << /FontFile3 12 0 R >> >>", kSLFontType1C, kSLProgramType1C},
+        {"<< /Subtype /Type1 /FontDescriptor << /FontFile3 13 0 R >> >>", kSLFontTrueType, kSLProgramTrueType},
+        {"<< /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [<< /Subtype /CIDFontType0 "
+         "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) >> /FontDescriptor << /FontFile3 12 0 R >> >>] >>",
+         kSLFontCIDType0C, kSLProgramCID},
+        {"<< /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [<< /Subtype /CIDFontType2 "
+         "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) >> /FontDescriptor << /FontFile3 13 0 R >> >>] >>",
+         kSLFontCIDTrueType, kSLProgramCID},
+        {"<< /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [<< /Subtype /CIDFontType2 "
+         "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) >> /FontDescriptor << /FontFile3 12 0 R >> >>] >>",
+         kSLFontCIDType0C, kSLProgramCID},
+    };
+    for (const auto& c : opentype) {
+        // The engine shares one record among the fonts of one program and
+        // resource name: each font here has a name of its own.
+        CSLFont* font = Make(c.dict, 0, "O" + std::to_string(&c - opentype));
+        EXPECT_EQ(font->GetKind(), c.kind) << c.dict;
+        EXPECT_TRUE(font->IsRegistered()) << c.dict;
+        EXPECT_EQ(RecordKind(font->GetSerial()), int32_t(kFontRecordMemory) + c.program) << c.dict;
+    }
     // Programs that do not fit the kind are not taken.
     const struct {
         const char* dict;
         int32_t kind;
     } ignored[] = {
-        {"<< /Subtype /Type1 /FontDescriptor << /FontFile3 12 0 R >> >>", kSLFontType1},
         {"<< /Subtype /Type1 /FontDescriptor << /FontFile2 10 0 R >> >>", kSLFontType1},
         {"<< /Subtype /TrueType /FontDescriptor << /FontFile 10 0 R >> >>", kSLFontTrueType},
         {"<< /Subtype /Type1 /FontDescriptor << /FontFile3 << /Subtype /Type1C >> >> >>",

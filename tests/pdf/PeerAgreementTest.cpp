@@ -138,7 +138,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PeerAgreement,
                                            "invalid-box", "empty-box", "refused-fonts", "custom-encoding",
                                            "jpeg2000", "jpeg2000-deep", "mesh-lattice", "mesh-lattice-function",
                                            "mesh-coons", "mesh-coons-function", "mesh-tensor",
-                                           "mesh-tensor-pattern"),
+                                           "mesh-tensor-pattern", "truetype-numbered-names", "truetype-all-caps",
+                                           "truetype-symbolic", "truetype-nonsymbolic", "truetype-missing-glyphs",
+                                           "truetype-failing-instructions", "compact-own-encodings",
+                                           "opentype-programs", "cid-truetype-cmaps"),
                          painttest::FixtureTestName);
 
 }  // namespace

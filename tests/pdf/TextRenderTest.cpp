@@ -210,6 +210,54 @@ TEST_F(TextRender, PagesMatchTheirReviewedImages)
     }
 }
 
+// The share of a picture's marked pixels (darker than the paper) that are
+// neither paper nor full ink: the soft edges of smoothed glyphs and paths.
+double SoftEdgeShare(const lectrapdf::PageBitmap& picture)
+{
+    int64_t marked = 0, soft = 0;
+    for (int32_t y = 0; y < picture.height; ++y) {
+        for (int32_t x = 0; x < picture.width; ++x) {
+            const int grey = GreyLevel(picture.RGB(x, y));
+            marked += grey < 240;
+            soft += grey >= 48 && grey < 208;
+        }
+    }
+    return marked > 0 ? double(soft) / double(marked) : 0;
+}
+
+// The reader's drawing of black text is smoothed as the second renderer's
+// is: nearly as many of its marked pixels are soft edges, where one-bit
+// glyphs have a quarter fewer (only where their masks are placed between
+// pixels).
+TEST_F(TextRender, DefaultDrawingSmoothsGlyphEdges)
+{
+    if (lectrapdf::RunProgram({"pdftoppm", "-v"}) != 0)
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    const std::string file = m_folder + "/black.pdf";
+    std::string error;
+    const std::string bytes = pdfgen::Build(
+        "header 1.7\n"
+        "obj 1 0 << /Type /Catalog /Pages 2 0 R >>\n"
+        "obj 2 0 << /Type /Pages /Kids [3 0 R] /Count 1 >>\n"
+        "obj 3 0 << /Type /Page /Parent 2 0 R /MediaBox [0 0 300 120] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>\n"
+        "stream 4 0 << >> | raw | BT /F1 20 Tf 10 80 Td (Smooth edges of text) Tj 0 -40 Td (drawn for reading) Tj "
+        "ET\\n\n"
+        "obj 5 0 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\n"
+        "trailer /Root 1 0 R\nxref table\nstartxref\n",
+        &error);
+    ASSERT_FALSE(bytes.empty()) << error;
+    std::ofstream(file, std::ios::binary) << bytes;
+    lectrapdf::PageBitmap own, other;
+    ASSERT_TRUE(lectrapdf::RenderFilePage(file, "", 1, 144, lectrapdf::kDefaultFlags, &own, &error)) << error;
+    const std::string prefix = m_folder + "/reference";
+    ASSERT_EQ(lectrapdf::RunProgram({"pdftoppm", "-r", "144", "-singlefile", "-png", file, prefix}), 0);
+    ASSERT_TRUE(lectrapdf::ReadPng(prefix + ".png", &other, &error)) << error;
+    const double reference = SoftEdgeShare(other);
+    ASSERT_GT(reference, 0.1);
+    EXPECT_GT(SoftEdgeShare(own), reference * 0.9) << "pdftoppm's share " << reference;
+}
+
 TEST_F(TextRender, TheFontListGivesEachFontOnceByPage)
 {
     pdfgen::MemoryFile file(pdfgen::Build(pdffile::LoadFixture("pdf/render/text.txt"), nullptr));

@@ -40,6 +40,23 @@ TEST(Files, PlainNames) {
     for (const auto& c : cases) EXPECT_EQ(fs::isPlainName(c.name), c.plain) << c.name;
 }
 
+TEST(Files, PortableNamesAreThePlainOnesEveryCommonFileSystemTakes) {
+    struct Case {
+        std::string name;
+        bool portable;
+    };
+    const Case cases[] = {
+        {"Book.epub", true},      {"中文书.pdf", true},     {"x8.PDF", true},       {"CONSOLE.txt", true},
+        {"COM0.pdf", true},       {"LPT10.pdf", true},      {"a.con", true},        {"it's (1).epub", true},
+        {".hidden", false},       {"a/b", false},           {"C:\\x6.pdf", false},  {"a\\b.epub", false},
+        {"a:b.epub", false},      {"what?.pdf", false},     {"star*.txt", false},   {"q\"uote\".epub", false},
+        {"a<b>.drux", false},     {"pipe|.epub", false},    {"ends.", false},       {"ends ", false},
+        {"CON", false},           {"con.epub", false},      {"Nul.tar.gz", false},  {"PRN .txt", false},
+        {"aux.pdf", false},       {"COM1.epub", false},     {"lpt9", false},        {"tab\there", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fs::isPortableName(c.name), c.portable) << c.name;
+}
+
 TEST(Files, InsideChecksResolvePathsAndLinks) {
     fs::TempFolder temp;
     std::string root = fs::join(temp.path(), "root");

@@ -82,8 +82,12 @@ TEST(NetHttpMessage, SerialisesFieldsInOrderWithReasonPhrases) {
                                                    {405, "Method Not Allowed"},
                                                    {411, "Length Required"},
                                                    {413, "Request Entity Too Large"},
+                                                   {414, "Request-URI Too Large"},
+                                                   {429, "Too Many Requests"},
+                                                   {431, "Request Header Fields Too Large"},
                                                    {503, "Service Unavailable"},
-                                                   {505, "HTTP Version not supported"}};
+                                                   {505, "HTTP Version not supported"},
+                                                   {507, "Insufficient Storage"}};
     for (const auto& [status, phrase] : phrases) EXPECT_STREQ(reasonPhrase(status), phrase);
 }
 
@@ -289,6 +293,19 @@ TEST(NetAsyncSocket, ReadsToTerminatorAndLengthWithLimits) {
     EXPECT_EQ(pair.log->error, EMSGSIZE);
     EXPECT_EQ(pair.log->ended, 1);
     EXPECT_EQ(pair.log->reads.size(), 2u);
+
+    // Asked to deliver, a read that reaches its maximum completes with those
+    // bytes, and the next read goes on after them.
+    SocketPair told;
+    ASSERT_EQ(send(told.peer, "0123456789\r\nnext\r\n", 18, 0), 18);
+    told.socket->readToData("\r\n", Seconds(-1), 8, 15, AsyncSocket::AtMaxLength::Deliver);
+    told.socket->readToData("\r\n", Seconds(-1), 8, 16, AsyncSocket::AtMaxLength::Deliver);
+    told.socket->readToData("\r\n", Seconds(-1), 8, 17, AsyncSocket::AtMaxLength::Deliver);
+    ASSERT_TRUE(h.runUntil([&] { return told.log->reads.size() == 3; }, Seconds(5)));
+    EXPECT_EQ(told.log->reads[0], (std::pair<std::string, long>{"01234567", 15}));
+    EXPECT_EQ(told.log->reads[1], (std::pair<std::string, long>{"89\r\n", 16}));
+    EXPECT_EQ(told.log->reads[2], (std::pair<std::string, long>{"next\r\n", 17}));
+    EXPECT_FALSE(told.socket->isClosed());
 }
 
 TEST(NetAsyncSocket, EndIsReportedOnALaterPassOnlyToAnAttachedDelegate) {

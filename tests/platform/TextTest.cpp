@@ -70,6 +70,22 @@ TEST(Text, LegacyEncodingsReportWhereTheyFail) {
     EXPECT_TRUE(text::decode(std::string("a\0\0\0", 4), "UCS-4-INTERNAL").ok);
 }
 
+TEST(Text, ADecoderKeptOpenStartsEachDecodeAfresh) {
+    // A stateful encoding: the shift into JIS X 0208 of one decode, left
+    // unfinished, does not reach the next, nor does a failure.
+    text::Decoder decoder("ISO-2022-JP");
+    ASSERT_TRUE(decoder.ok());
+    EXPECT_EQ(u"\u4E9C", decoder.decode("\x1B$B\x30\x21").text);
+    EXPECT_EQ(u"0!", decoder.decode("0!").text);
+    auto bad = decoder.decode("a\x1B$B\xFF");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(u"a", bad.text);
+    EXPECT_EQ(u"0!", decoder.decode("0!").text);
+    text::Decoder unknown("NO-SUCH-ENCODING");
+    EXPECT_FALSE(unknown.ok());
+    EXPECT_FALSE(unknown.decode("a").ok);
+}
+
 TEST(Text, FormatsTable) {
     struct Case {
         const char* pattern;

@@ -515,11 +515,13 @@ def spine_book(title, chapters, extra_files, extra_manifest, metadata=None, ncx=
     """An EPUB 2 book whose spine lists the chapters (name, xhtml) in order
     as text/<name>.xhtml, with more files and their manifest items; the
     metadata element holds the title unless `metadata` gives its content,
-    and an NCX and a guide come when given."""
+    and an NCX and a guide come when given. A chapter whose xhtml is None
+    is listed but missing from the container."""
     files = [("mimetype", b"application/epub+zip"), ("META-INF/container.xml", CONTAINER)]
     items, refs = [], []
     for name, data in chapters:
-        files.append(("OEBPS/text/%s.xhtml" % name, data))
+        if data is not None:
+            files.append(("OEBPS/text/%s.xhtml" % name, data))
         items.append('<item id="%s" href="text/%s.xhtml" media-type="application/xhtml+xml"/>' % (name, name))
         refs.append('<itemref idref="%s"/>' % name)
     if ncx is not None:
@@ -1080,6 +1082,50 @@ def make_text():
         ncx=ncx([("First", "text/t1.xhtml", []), ("Second", "text/t2.xhtml", []), ("Third", "text/t3.xhtml", [])])))
 
 
+# The links of the reading screen's tests. Chapter 1 is a contents page of
+# one page whose links lead to chapter 3's start (in larger type, the first
+# link on the page), to an anchor far down chapter 4, to a picture of the
+# book (no chapter) and out of the book; chapters 2 and 3 are a page each,
+# of one paragraph and of four; chapter 4 opens with a link to its own end
+# and runs over several pages, with the anchor "deep" on one of its later
+# pages.
+def make_links():
+    contents = xhtml('<h1>Contents</h1>'
+                     '<p style="font-size: 150%"><a href="l3.xhtml">Begin Reading</a></p>'
+                     '<p><a href="l4.xhtml#deep">The deep paragraph</a></p>'
+                     '<p><a href="../images/pic.png">The picture</a></p>'
+                     '<p><a href="http://example.org/lectra?book=links">The publisher</a></p>'
+                     '<p>Plain words that lead nowhere.</p>')
+    four = ['<h2>Chapter Four</h2><p><a href="#end">To the end</a></p>']
+    for i in range(40):
+        attribute = ' id="deep"' if i == 20 else ' id="end"' if i == 39 else ""
+        four.append("<p%s>4.%d %s %s</p>" % (attribute, i, ENGINE_WORDS, ENGINE_WORDS))
+    chapters = [("l1", contents),
+                ("l2", xhtml("<h2>Chapter Two</h2><p>%s</p>" % ENGINE_WORDS)),
+                ("l3", xhtml("<h2>Chapter Three</h2>%s" % (("<p>%s</p>" % ENGINE_WORDS) * 4))),
+                ("l4", xhtml("".join(four)))]
+    save("links.epub", spine_book(
+        "Links", chapters, [("OEBPS/images/pic.png", png_1x1())],
+        '<item id="pic" href="images/pic.png" media-type="image/png"/>',
+        ncx=ncx([("Contents", "text/l1.xhtml", []), ("Four", "text/l4.xhtml", [])])))
+
+
+# A book with damaged chapters between readable ones: chapter 2 is listed
+# but missing from the container, chapter 4 is larger than a chapter may be
+# (32 MiB, deflated to some 70 KB), chapter 5 is not XML; chapters 1, 3 and
+# 6 read.
+def make_damaged():
+    big = xhtml("<p>%s</p>" % ("many words " * (3 * 1024 * 1024 + 100)))
+    assert len(big) > 32 * 1024 * 1024
+    chapters = [("d1", xhtml("<h2>Chapter One</h2><p>%s</p>" % ENGINE_WORDS)),
+                ("d2", None),
+                ("d3", xhtml("<h2>Chapter Three</h2><p>%s</p>" % ENGINE_WORDS)),
+                ("d4", big),
+                ("d5", b"\x00\x01 not a document \xff\xfe"),
+                ("d6", xhtml("<h2>Chapter Six</h2><p>The last page.</p>"))]
+    save("damaged.epub", spine_book("Damaged", chapters, [], ""))
+
+
 def png_pixels(width, height, pixels):
     """An RGB PNG of the given pixels, row by row."""
     def chunk(kind, body):
@@ -1161,6 +1207,8 @@ def main():
     make_styles()
     make_engine()
     make_text()
+    make_links()
+    make_damaged()
     for name in written:
         print("wrote", os.path.join("tests", "data", "epub", name))
 

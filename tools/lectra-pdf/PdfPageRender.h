@@ -14,8 +14,10 @@ class IDPKDoc;
 
 namespace lectrapdf {
 
-// The drawing flags the reading SDK hands to every render.
-constexpr int32_t kDefaultFlags = 14;
+// The drawing flags the reading SDK hands to every render: smoothed images
+// and anti-aliased paths and glyphs (the bit of value 8, one-bit glyphs, is
+// left for the drawings that ask for it).
+constexpr int32_t kDefaultFlags = 6;
 constexpr double kDefaultDpi = 150;
 // A page larger than this many pixels at the resolution asked is refused.
 constexpr int64_t kMaxPixels = int64_t{1} << 27;

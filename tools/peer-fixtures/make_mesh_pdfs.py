@@ -15,7 +15,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tools", "peer-fixtures"))
-from make_peer_pdfs import one_page  # noqa: E402
+from make_peer_pdfs import one_page, write_fixtures  # noqa: E402
 from make_paint_pdfs import stream  # noqa: E402
 
 
@@ -165,11 +165,7 @@ def fixtures():
 
 
 def main():
-    out = os.path.join(ROOT, "tests", "data", "pdf", "peers")
-    os.makedirs(out, exist_ok=True)
-    for name, data in fixtures().items():
-        with open(os.path.join(out, name + ".pdf"), "wb") as f:
-            f.write(data)
+    write_fixtures(fixtures())
 
 
 if __name__ == "__main__":

@@ -641,12 +641,17 @@ def fixtures():
     }
 
 
-def main():
+def write_fixtures(named):
+    """Writes each file of named ({name: bytes}) as tests/data/pdf/peers/NAME.pdf."""
     out = os.path.join(ROOT, "tests", "data", "pdf", "peers")
     os.makedirs(out, exist_ok=True)
-    for name, data in fixtures().items():
+    for name, data in named.items():
         with open(os.path.join(out, name + ".pdf"), "wb") as f:
             f.write(data)
+
+
+def main():
+    write_fixtures(fixtures())
 
 
 if __name__ == "__main__":

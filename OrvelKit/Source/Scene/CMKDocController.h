@@ -341,8 +341,14 @@ public:
     // ---- Taps --------------------------------------------------------------------------------------
     void doubleTap(plat::Point point);
     void longTap(plat::Point point);
-    // Starts or continues the video under a point of the scene view.
+    // Starts or continues the video under a point of the scene view, or
+    // follows the link of an EPUB page there: true when the tap went to one.
     bool hitTestDocPageObject(plat::Point point);
+    // Follows a link the engine found under a tap (CMKDocDictKeys.h): one
+    // into the book turns to its place; one out of the book is opened in
+    // the desktop's browser once the reader agrees (http, https and mailto
+    // addresses only). False for anything else.
+    bool followLink(const std::shared_ptr<plat::Dict>& link);
     bool hitOnText(plat::Point point);
     void pausePlayVideo();
     void stopPlayVideo();

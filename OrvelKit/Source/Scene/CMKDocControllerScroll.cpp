@@ -5,14 +5,26 @@
 #include <cmath>
 #include "Scene/CMKDocController.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "Shared/CMKLocalized.h"
 #include "Shared/CMKSettingData.h"
+#include "tk/Alert.h"
 #include "ui/Controls.h"
+#include "ui/Web.h"
 
 namespace {
 
 void DocControllerHideEditMenu() {
     auto& menu = plat::MenuController::sharedMenuController();
     if (menu.isMenuVisible()) menu.setMenuVisibleAnimated(false, false);
+}
+
+// Asks the reader whether to open an address out of the book, and hands it
+// to the desktop's browser when he agrees.
+plat::Task<void> DocControllerOpenOutsideLink(std::string address) {
+    auto asked = plat::tk::Alert::Show(CMKLocalizedString("STRING_LINK_OPEN_TITLE"), plat::str::fromUtf8(address),
+                                       CMKLocalizedString("STRING_LINK_OPEN"), CMKLocalizedString("STRING_CANCEL"));
+    const bool open = co_await std::move(asked);
+    if (open && !plat::SystemOpener::shared()->open(address)) plat::Log("reading scene: a link could not be opened");
 }
 
 }  // namespace
@@ -251,7 +263,9 @@ bool CMKDocController::hitTestDocPageObject(plat::Point point) {
     auto docEngine = engine();
     auto view = activeView();
     auto scene = delegate_.lock();
-    if (!docEngine || !view || !scene || docEngine->docType() != CMKDocEngine::kDocTypeDRUX) return false;
+    if (!docEngine || !view || !scene) return false;
+    const int32_t type = docEngine->docType();
+    if (type != CMKDocEngine::kDocTypeDRUX && type != CMKDocEngine::kDocTypeEPUB) return false;
     auto animation = view->getAnimationView();
     if (!animation) return false;
     auto sceneView = scene->getSceneView();
@@ -261,6 +275,7 @@ bool CMKDocController::hitTestDocPageObject(plat::Point point) {
     plat::Point inCell = cell->convertPointFromView(inAnimation, animation.get());
     auto pageData = cell->docPageData();
     auto object = docEngine->hitTestObjectByPos(pageData, inCell);
+    if (type == CMKDocEngine::kDocTypeEPUB) return followLink(object);
     if (!object || !object->has("type") || !object->has("id") || object->get("type").toInt() != 2) return false;
     int64_t id = object->get("id").toInt();
     if (movieController_) {
@@ -281,6 +296,30 @@ bool CMKDocController::hitTestDocPageObject(plat::Point point) {
     movie->setRectInPage(box);
     movie->play();
     movieController_ = std::move(movie);
+    return true;
+}
+
+bool CMKDocController::followLink(const std::shared_ptr<plat::Dict>& link) {
+    if (!link) return false;
+    const int64_t type = link->get(kCMKHitType).toInt();
+    if (type == kCMKHitLinkInBook) {
+        // The chapter's start, or the place its tag names, as a table of
+        // contents entry goes there.
+        auto position = plat::Dict::make();
+        position->set(kCMKPosChapter, link->get(kCMKPosChapter).toInt());
+        if (link->has(kCMKPosTag)) position->set(kCMKPosTag, link->get(kCMKPosTag).toStr());
+        gotoPosition(position);
+        didTurnPage();
+        return true;
+    }
+    if (type != kCMKHitLinkOutside) return false;
+    const std::string address = plat::str::toUtf8(link->get(kCMKHitLink).toStr());
+    // Addresses the browser is not given (a script, a file) lead nowhere,
+    // and the tap ends on the link all the same.
+    if (plat::SystemOpener::isAllowed(address))
+        plat::detach(DocControllerOpenOutsideLink(address));
+    else
+        plat::Log("reading scene: a link of a kind the reader does not open");
     return true;
 }
 

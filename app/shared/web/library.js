@@ -1,10 +1,12 @@
 // The library page: lists the books of the library with their covers,
 // opens one ("openBook"), deletes one ("deleteBook", after a second tap),
-// shows whether the device is on Wi-Fi and opens the transfer screen
-// ("runServiceA"). It talks to the application only through lectra.send,
-// which the application's bridge script adds to the page, and gets its
-// answers as calls of the functions on the same lectra object. Every text
-// from the application goes into the page as text, never as markup.
+// shows whether the device is on Wi-Fi and opens the books transfer screen
+// ("runServiceA") or, from the main menu at the bar's end, the fonts
+// transfer screen ("runServiceB"). It talks to the application only through
+// lectra.send, which the application's bridge script adds to the page, and
+// gets its answers as calls of the functions on the same lectra object.
+// Every text from the application goes into the page as text, never as
+// markup.
 (function () {
   "use strict";
   var page = window.lectra || (window.lectra = {});
@@ -141,9 +143,20 @@
   };
 
   page.onCommandUnavailable = function (command) {
-    showNotice(command === "runServiceA" ? "Adding books over Wi-Fi is not available."
-                                         : "\u201c" + command + "\u201d is not available.");
+    var what = {runServiceA: "Adding books over Wi-Fi", runServiceB: "Adding fonts over Wi-Fi"}[command];
+    showNotice(what ? what + " is not available." : "\u201c" + command + "\u201d is not available.");
   };
+
+  // The main menu: opened by its button, closed by a choice, Escape, or a
+  // click elsewhere; the keyboard's focus goes to its first item and back.
+  function setMenuOpen(open, refocus) {
+    var button = byId("main-menu-button");
+    var menu = byId("main-menu");
+    menu.hidden = !open;
+    button.setAttribute("aria-expanded", open ? "true" : "false");
+    if (open) menu.querySelector("[role=menuitem]").focus();
+    else if (refocus) button.focus();
+  }
 
   page.onCommandError = function (command, message) {
     showNotice(message || "\u201c" + command + "\u201d failed.");
@@ -161,6 +174,21 @@
     byId("transfer").addEventListener("click", function () {
       showNotice("");
       send("runServiceA");
+    });
+    byId("main-menu-button").addEventListener("click", function (event) {
+      event.stopPropagation();
+      setMenuOpen(byId("main-menu").hidden, false);
+    });
+    byId("font-transfer").addEventListener("click", function () {
+      setMenuOpen(false, false);
+      showNotice("");
+      send("runServiceB");
+    });
+    document.addEventListener("click", function (event) {
+      if (!byId("main-menu").hidden && !byId("main-menu").contains(event.target)) setMenuOpen(false, false);
+    });
+    document.addEventListener("keydown", function (event) {
+      if (event.key === "Escape" && !byId("main-menu").hidden) setMenuOpen(false, true);
     });
     document.addEventListener("visibilitychange", function () {
       if (!document.hidden && started) send("queryWifiStatus");

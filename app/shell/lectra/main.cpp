@@ -1,7 +1,8 @@
 // lectra [--home DIR] [--profile NAME] [--report] [--screenshot OUT.png] [BOOK]
 // lectra [--home DIR] [--profile NAME] [--screenshot OUT.png] --search TEXT [--choose N] BOOK
 // lectra [--home DIR] [--profile NAME] --list
-// lectra transfer [--home DIR] [--profile NAME] [--bind ADDRESS] [--port N] [--for SECONDS] [--screenshot OUT.png]
+// lectra transfer [--home DIR] [--profile NAME] [--fonts] [--bind ADDRESS] [--port N] [--for SECONDS]
+//                 [--screenshot OUT.png]
 //
 // The application: fills the platform's environment, opens the sandbox,
 // starts the reading SDK and launches: in a desktop window when a display
@@ -34,11 +35,13 @@
 // the program ends.
 //
 // With "transfer" the application runs headless with the books transfer
-// screen up: it prints the service's address and access code, then a line
+// screen up (with --fonts the fonts screen, as the library page's main menu
+// opens it): it prints the service's address and access code, then a line
 // for each new or changed status row, until SECONDS have passed or a stop
-// signal comes, or until too many wrong access codes stop the service (3);
-// then it writes the screen as a PNG (when asked), closes the screen (the
-// library refreshed after a change) and ends. The service
+// signal comes, or until too many wrong access codes stop the service (3,
+// once the browser that gave the last one has been told); then it writes
+// the screen as a PNG (when asked), closes the screen (the library
+// refreshed after a change) and ends. The service
 // listens on ADDRESS (else the first up, non-loopback IPv4 interface's
 // address, the one a browser on the same network reaches) at port N (else
 // 8080; 0 for any free port).
@@ -96,6 +99,7 @@
 #include "shared/StorageRoots.h"
 #include "shell/AppDelegate.h"
 #include "shell/BookDocument.h"
+#include "shell/BookType.h"
 #include "shell/FileWifiTransmitter.h"
 #include "shell/ProgressWait.h"
 #include "shell/ReadingViewController.h"
@@ -129,8 +133,8 @@ int AppUsage() {
                  "usage: lectra [--home DIR] [--profile NAME] [--report] [--screenshot OUT.png] [BOOK]\n"
                  "       lectra [--home DIR] [--profile NAME] [--screenshot OUT.png] --search TEXT [--choose N] BOOK\n"
                  "       lectra [--home DIR] [--profile NAME] --list\n"
-                 "       lectra transfer [--home DIR] [--profile NAME] [--bind ADDRESS] [--port N] [--for SECONDS]\n"
-                 "                       [--screenshot OUT.png]\n"
+                 "       lectra transfer [--home DIR] [--profile NAME] [--fonts] [--bind ADDRESS] [--port N]\n"
+                 "                       [--for SECONDS] [--screenshot OUT.png]\n"
                  "  --home DIR          the data folder (else LECTRA_HOME, else the user's data folder)\n"
                  "  --profile NAME      the device: tablet, tablet-1366, phone-568, phone-667, phone-736, phone-812\n"
                  "  --list              enter the books in DIR/Documents into the library, print it and end\n"
@@ -147,6 +151,7 @@ int AppUsage() {
                  "                      (never over another file of that name) and opened in the reading screen\n"
                  "  transfer            run headless with the books transfer screen: print the address and access\n"
                  "                      code a browser opens, then each new or changed status row\n"
+                 "  --fonts             with transfer: the fonts transfer screen instead of the books one\n"
                  "  --bind ADDRESS      the IPv4 address to listen on (default: the first up non-loopback\n"
                  "                      interface's address, which a browser on the same network reaches)\n"
                  "  --port N            the port (default 8080; 0 for any free port)\n"
@@ -268,9 +273,10 @@ struct AppOptions {
     int64_t choose = 0;
     bool list = false;
     bool report = false;
-    // lectra transfer: the service's address and port and how long it runs
-    // (0: until a stop signal).
+    // lectra transfer: which screen, the service's address and port and how
+    // long it runs (0: until a stop signal).
     bool transfer = false;
+    bool fonts = false;
     std::optional<std::string> bind;
     uint16_t port = ferrylink::FerrylinkViewController::kServicePort;
     double seconds = 0;
@@ -289,10 +295,9 @@ std::optional<std::string> AppPlaceBook(const std::string& source, const std::st
         why = source + " is not a file";
         return std::nullopt;
     }
-    const auto& kinds = app::shell::AppDelegate::kBookExtensions;
-    if (!plat::fs::isPlainName(name) ||
-        std::find(kinds.begin(), kinds.end(), plat::fs::extension(name)) == kinds.end()) {
-        why = source + " is not a book lectra reads: its name must end in .drux, .pdf, .txt or .epub";
+    if (!plat::fs::isPlainName(name) || !app::shell::IsBookFileName(name)) {
+        why = source + " is not a book lectra reads: its name must end in .drux, .pdf, .txt or .epub (in any "
+                       "letter case)";
         return std::nullopt;
     }
     const std::string target = plat::fs::join(documents, name);
@@ -631,12 +636,17 @@ struct AppTransferWatch {
     std::shared_ptr<ferrylink::FerrylinkViewController> screen;
     // The status last printed of each row the screen still has.
     std::map<uint64_t, plat::Str> shown;
-    // Too many wrong access codes stopped the service: the run ends.
+    // Too many wrong access codes stopped the service: the run ends once
+    // the connection that gave the last one, which the service keeps to
+    // say why, has gone.
     bool lockedOut = false;
+    bool ending = false;
 
     void Look() {
-        if (!lockedOut && !screen->initSuccess()) {
-            lockedOut = true;
+        if (!lockedOut && !screen->initSuccess()) lockedOut = true;
+        if (lockedOut && !ending &&
+            (!screen->httpServer() || screen->httpServer()->numberOfHTTPConnections() == 0)) {
+            ending = true;
             AppEnd();
         }
         const auto& infos = screen->arrayForStrInfo();
@@ -656,13 +666,16 @@ struct AppTransferWatch {
     }
 };
 
-// Shows the books transfer screen over the application's window, prints its
-// address and code and follows its rows until the run ends; then writes the
-// screenshot and closes the screen. 0, or the failure's code (printed).
+// Shows the books (or fonts) transfer screen over the application's window,
+// prints its address and code and follows its rows until the run ends; then
+// writes the screenshot and closes the screen. 0, or the failure's code
+// (printed).
 int AppTransfer(const AppOptions& options, app::shell::AppDelegate& delegate) {
     ferrylink::FerrylinkViewController::setServiceEndpoint(options.bind, options.port);
+    // Kept for the run: the books screen holds its done delegate weakly.
     auto transmitter = std::make_shared<app::shell::FileWifiTransmitter>();
-    transmitter->ShowTransferScreen();
+    if (options.fonts) app::shell::FontWifiTransmitter().ShowFontsTransferScreen();
+    else transmitter->ShowTransferScreen();
     plat::Window* window = plat::Application::sharedApplication().keyWindow();
     plat::ViewController* root = window ? window->rootViewController() : nullptr;
     auto* presented = root ? dynamic_cast<ferrylink::FerrylinkViewController*>(root->presentedViewController()) : nullptr;
@@ -793,6 +806,8 @@ int main(int argc, char** argv) {
             const std::string_view text = argv[++i];
             auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), options.port);
             if (failed != std::errc() || end != text.data() + text.size()) return AppUsage();
+        } else if (options.transfer && arg == "--fonts") {
+            options.fonts = true;
         } else if (options.transfer && arg == "--for" && i + 1 < argc) {
             const std::string_view text = argv[++i];
             auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), options.seconds);

@@ -158,7 +158,8 @@ IEPKPage* CEPKChapter::GetPageByNumber(int32_t n, __EKPAGELOCATION* location)
     return page;
 }
 
-int CEPKChapter::LocatePosition(const __EKFLOWPOSITION& position, CEPKPage** page, __EKPAGELOCATION* location)
+int CEPKChapter::LocatePosition(const __EKFLOWPOSITION& position, CEPKPage** page, __EKPAGELOCATION* location,
+                                bool content)
 {
     *page = nullptr;
     if (m_state == kEPKChapterLayingOut) {
@@ -167,7 +168,8 @@ int CEPKChapter::LocatePosition(const __EKFLOWPOSITION& position, CEPKPage** pag
     }
     const CEKLayoutProcessor* layout = m_book->GetLayout();
     int32_t number = 0;
-    if (!layout || !layout->GetPageOfPosition(m_number, position, &number))
+    if (!layout || !((content && layout->GetPageOfContentFrom(m_number, position, &number)) ||
+                     layout->GetPageOfPosition(m_number, position, &number)))
         return kEPKChapterNoPageRecord;
     if (m_slots.empty() || number < 1)
         number = 1;
@@ -205,8 +207,10 @@ IEPKPage* CEPKChapter::GetPageByAnchor(const wchar_t* anchor, __EKPAGELOCATION* 
     __EKFLOWPOSITION position;
     int rc = EosSiteCode(ResolveAnchor(anchor, &position), kEPKChapterAnchorResolve);
     CEPKPage* page = nullptr;
+    // The page where the anchor's content shows: the anchor's element (a
+    // paragraph's start, say) may begin after the last content of a page.
     if (rc == 0)
-        rc = EosSiteCode(LocatePosition(position, &page, location), kEPKChapterAnchorLocate);
+        rc = EosSiteCode(LocatePosition(position, &page, location, true), kEPKChapterAnchorLocate);
     if (location) {
         location->result = rc;
         FillLocationCount(location);

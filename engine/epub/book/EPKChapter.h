@@ -163,8 +163,10 @@ private:
     // State 2 once the layout has no flow left for the chapter.
     void FinishIfLaidOut();
     int ResolveAnchor(const wchar_t* anchor, __EKFLOWPOSITION* position);
-    // Finds the page of a position and hands it out; 0 or a code.
-    int LocatePosition(const __EKFLOWPOSITION& position, CEPKPage** page, __EKPAGELOCATION* location);
+    // Finds the page of a position and hands it out; 0 or a code. With
+    // `content`, the page of the first content at or after the position.
+    int LocatePosition(const __EKFLOWPOSITION& position, CEPKPage** page, __EKPAGELOCATION* location,
+                       bool content = false);
     CEPKPage* MakePage(int32_t n);
     void ReleaseLayout();
     void FreeSlots();

@@ -394,6 +394,19 @@ bool CEKLayoutProcessor::GetPageOfPosition(int32_t chapter, const __EKFLOWPOSITI
     return true;
 }
 
+bool CEKLayoutProcessor::GetPageOfContentFrom(int32_t chapter, const __EKFLOWPOSITION& position, int32_t* page) const
+{
+    const EKChapterLayout* record = GetChapterLayout(chapter);
+    if (!record || !page)
+        return false;
+    const int64_t key = PositionKey(std::max(position.lMainIndex, 0), std::max(position.lSubIndex, 0));
+    const auto it = record->positions.lower_bound(key);
+    if (it == record->positions.end())
+        return false;
+    *page = it->second.page;
+    return true;
+}
+
 bool CEKLayoutProcessor::GetPositionOfPage(int32_t chapter, int32_t page, __EKFLOWPOSITION* position) const
 {
     const EKChapterLayout* record = GetChapterLayout(chapter);

@@ -111,6 +111,11 @@ public:
 
     // Lookups; false for a chapter outside the records or without entries.
     bool GetPageOfPosition(int32_t chapter, const __EKFLOWPOSITION& position, int32_t* page) const;
+    // The page of the first content recorded at or after the position:
+    // where an anchor's content shows, since a block's start records no
+    // place of its own (the nearest place before it may end the page
+    // before). False when nothing is recorded there (yet).
+    bool GetPageOfContentFrom(int32_t chapter, const __EKFLOWPOSITION& position, int32_t* page) const;
     bool GetPositionOfPage(int32_t chapter, int32_t page, __EKFLOWPOSITION* position) const;
     bool GetPercentOfPosition(int32_t chapter, const __EKFLOWPOSITION& position, double* fraction) const;
     bool GetPositionOfPercent(int32_t chapter, __EKFLOWPOSITION* position, double fraction) const;

@@ -79,6 +79,7 @@ CFontEngine::GlyphRequest SLEngineGlyphRequest(const SLGlyphInfo& glyph, const C
     request.unicode = glyph.unicodeCount > 0 ? static_cast<uint32_t>(glyph.unicode[0]) : 0;
     request.unicodeFirst = !font->DrawsOwnProgram() && request.unicode != 0;
     request.fallbackIndex = glyph.glyphIndex > 0 ? static_cast<uint32_t>(glyph.glyphIndex) : 0;
+    request.indexChosen = font->ChoosesGlyphs();
     request.glyphName = glyph.glyphName.empty() ? nullptr : glyph.glyphName.c_str();
     request.x = x;
     request.y = y;

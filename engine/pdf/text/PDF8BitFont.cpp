@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "pdf/content/SLObjectValues.h"
+#include "pdf/document/DPKFontEngine.h"
 #include "pdf/parser/OLArray.h"
 #include "pdf/parser/OLDict.h"
 #include "pdf/parser/PDFCharacters.h"
@@ -93,6 +94,56 @@ bool EncodingOfName(const CDPKObjectHandle& name, int32_t& table, int32_t& encod
     return false;
 }
 
+// Writes the names of an encoding's Differences array over names, and
+// marks their codes in named when given.
+void ApplyDifferences(const COLArray* differences, std::array<std::string, 256>& names,
+                      std::array<bool, 256>* named = nullptr)
+{
+    if (!differences)
+        return;
+    int64_t code = 0;
+    for (int32_t i = 0; i < differences->GetCount(); ++i) {
+        const CDPKObjectHandle item = differences->GetAt(i);
+        if (item.IsInteger()) {
+            code = item.GetInteger();
+        } else if (item.IsName()) {
+            // A negative current code names nothing until the next integer.
+            if (code >= 0 && code <= 255 && item.GetName()) {
+                names[static_cast<size_t>(code)] = item.GetName();
+                if (named)
+                    (*named)[static_cast<size_t>(code)] = true;
+            }
+            ++code;
+        }
+    }
+}
+
+// The Unicode value a glyph name stands for when a font program's charmap
+// is searched: the standard glyph list's single value, or the value the
+// name spells as uniXXXX or uXXXX to uXXXXXX; 0 for none.
+uint32_t CharmapValueOfName(const std::string& name)
+{
+    uint32_t values[CPDFFontResources::kMaxGlyphValues] = {};
+    if (GetPDFFontResources()->LookupGlyphUnicode(name, values, true) == 1)
+        return values[0];
+    auto hex = [](std::string_view digits) -> uint32_t {
+        uint32_t value = 0;
+        for (char c : digits) {
+            if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+                return 0;
+        }
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+        return error == std::errc() && end == digits.data() + digits.size() ? value : 0;
+    };
+    uint32_t value = 0;
+    if (name.size() == 7 && name.starts_with("uni"))
+        value = hex(std::string_view(name).substr(3));
+    else if (name.size() >= 5 && name.size() <= 7 && name[0] == 'u')
+        value = hex(std::string_view(name).substr(1));
+    // Surrogates and values beyond Unicode name no character.
+    return (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF ? 0 : value;
+}
+
 }  // namespace
 
 CPDF8BitFont::CPDF8BitFont(const Context& context, const std::string& resourceName,
@@ -135,7 +186,46 @@ CPDF8BitFont::CPDF8BitFont(const Context& context, const std::string& resourceNa
         // font without a program.
         if (symbolicTrueType && DrawsWithSubstitute())
             ReadEncodingAndWidths(fontDictionary, standard);
+        if (m_kind == kSLFontTrueType && m_registered && DrawsOwnProgram())
+            ChooseProgramGlyphs(fontDictionary);
     }
+}
+
+void CPDF8BitFont::ChooseProgramGlyphs(const CDPKObjectHandle& fontDictionary)
+{
+    // The glyph names of the codes as the font's encoding gives them, the
+    // symbolic flag aside (a symbolic font reaches its program's charmaps
+    // by code first, and by these names only after): a named encoding or a
+    // dictionary's base encoding and Differences, standard names for a
+    // font not flagged symbolic that names no base.
+    std::array<std::string, 256> names;
+    int32_t table = -1, encodingId = kEncodingIdNone;
+    const COLDict* dict = SLDictOf(fontDictionary);
+    const CDPKObjectHandle encoding = dict ? dict->Get("Encoding") : CDPKObjectHandle();
+    const COLDict* encodingDict = SLAsDict(encoding);
+    if (encoding.IsName())
+        EncodingOfName(encoding, table, encodingId, nullptr);
+    else if (encodingDict)
+        EncodingOfName(encodingDict->Get("BaseEncoding"), table, encodingId, nullptr);
+    const bool symbolic = (m_flags & kFlagSymbolic) != 0;
+    if (table < 0 && !symbolic)
+        table = kPDFEncodingStandard;
+    if (table >= 0)
+        for (size_t code = 0; code < 256; ++code)
+            if (const char* name = kPDFEncodingGlyphNames[table][code])
+                names[code] = name;
+    if (encodingDict)
+        ApplyDifferences(SLAsArray(encodingDict->Get("Differences")), names);
+
+    CFontEngine::SimpleFontCodes codes;
+    codes.symbolic = symbolic;
+    for (size_t code = 0; code < 256; ++code) {
+        if (names[code].empty())
+            continue;
+        codes.names[code] = names[code].c_str();
+        codes.unicodes[code] = CharmapValueOfName(names[code]);
+    }
+    m_choosesGlyphs = GetEngine()->MapSimpleFontCodes(m_serial, codes, m_glyphIndices.data());
 }
 
 void CPDF8BitFont::ReadEncodingAndWidths(const CDPKObjectHandle& fontDictionary, const PDFStandardFont* standard)
@@ -147,6 +237,10 @@ void CPDF8BitFont::ReadEncodingAndWidths(const CDPKObjectHandle& fontDictionary,
         m_unicodeMap = nullptr;
     }
     ReadEncoding(fontDictionary);
+    // Only a table the font's encoding names, and its Differences, name the
+    // glyphs of an embedded Type 1 or compact program: the others are the
+    // program's own encoding's.
+    const bool namedTable = m_table >= 0 || m_baseFont == "Symbol" || m_baseFont == "ZapfDingbats";
     if (m_baseFont == "Symbol") {
         m_explicitEncoding = true;
         m_encodingId = kEncodingIdSymbol;
@@ -168,11 +262,12 @@ void CPDF8BitFont::ReadEncodingAndWidths(const CDPKObjectHandle& fontDictionary,
         const char* name = kPDFEncodingGlyphNames[m_table][code];
         if (name)
             m_glyphNames[code] = name;
+        m_encodingNames[code] = name && namedTable;
     }
     const COLDict* dict = SLDictOf(fontDictionary);
     const COLDict* encoding = dict ? SLAsDict(dict->Get("Encoding")) : nullptr;
     if (encoding && !SymbolicTrueTypeProgram())
-        ReadDifferences(SLAsArray(encoding->Get("Differences")));
+        ApplyDifferences(SLAsArray(encoding->Get("Differences")), m_glyphNames, &m_encodingNames);
 
     m_unicodeMap = ReadToUnicode(fontDictionary);
     if (!m_unicodeMap) {
@@ -220,24 +315,6 @@ void CPDF8BitFont::ReadEncoding(const CDPKObjectHandle& fontDictionary)
         }
     } else {
         m_encodingName = "Build-In";
-    }
-}
-
-void CPDF8BitFont::ReadDifferences(const COLArray* differences)
-{
-    if (!differences)
-        return;
-    int64_t code = 0;
-    for (int32_t i = 0; i < differences->GetCount(); ++i) {
-        const CDPKObjectHandle item = differences->GetAt(i);
-        if (item.IsInteger()) {
-            code = item.GetInteger();
-        } else if (item.IsName()) {
-            // A negative current code names nothing until the next integer.
-            if (code >= 0 && code <= 255 && item.GetName())
-                m_glyphNames[static_cast<size_t>(code)] = item.GetName();
-            ++code;
-        }
     }
 }
 
@@ -369,10 +446,11 @@ int32_t CPDF8BitFont::DecodeChar(const uint8_t* bytes, int32_t length, uint32_t*
         glyphName->clear();
         const bool named = m_kind == kSLFontType1C || m_kind == kSLFontTrueType ||
                            (m_kind == kSLFontType1 && m_explicitEncoding);
-        if (named && value <= 255)
+        const bool ownEncoding = (m_kind == kSLFontType1 || m_kind == kSLFontType1C) && DrawsOwnProgram();
+        if (named && value <= 255 && (!ownEncoding || m_encodingNames[value]))
             *glyphName = m_glyphNames[value];
     }
     if (glyphIndex)
-        *glyphIndex = 0;
+        *glyphIndex = m_choosesGlyphs && consumed == 1 ? m_glyphIndices[first] : 0;
     return consumed;
 }

@@ -47,6 +47,9 @@ public:
     bool HasExplicitEncoding() const { return m_explicitEncoding; }
     bool IsStandardFont() const { return m_isStandard; }
     bool UsesHexGlyphNames() const { return m_hexGlyphNames; }
+    // An embedded TrueType program the font draws with: its glyph of each
+    // code was found in the program's tables when the font was made.
+    bool ChoosesGlyphs() const override { return m_choosesGlyphs; }
 
 protected:
     // Glyph names and widths for Type 3 fonts to finish.
@@ -63,7 +66,8 @@ private:
     // encoding, Differences, ToUnicode and Widths (again after a refused
     // symbolic program, whose substitute needs the encoding).
     void ReadEncodingAndWidths(const CDPKObjectHandle& fontDictionary, const PDFStandardFont* standard);
-    void ReadDifferences(const class COLArray* differences);
+    // Finds the glyph of every code in the font's own TrueType program.
+    void ChooseProgramGlyphs(const CDPKObjectHandle& fontDictionary);
     void MapGlyphNames();
     void ReadWidths(const CDPKObjectHandle& fontDictionary);
 
@@ -73,4 +77,9 @@ private:
     bool m_zapfDingbats = false;
     bool m_hexGlyphNames = false;
     const char* m_standardName = nullptr;  // the standard font's row, when it is one
+    // The codes whose glyph names come from the font's encoding: a table
+    // it names, or its Differences.
+    std::array<bool, 256> m_encodingNames{};
+    bool m_choosesGlyphs = false;
+    std::array<uint16_t, 256> m_glyphIndices{};
 };

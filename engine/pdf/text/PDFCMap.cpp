@@ -127,7 +127,7 @@ bool CPDFCMap::Parse(CCMapCache* cache, std::string_view text, std::vector<std::
             if (!used.empty() && cache && chain.size() < kMaxUseCMapDepth &&
                 std::find(chain.begin(), chain.end(), used) == chain.end()) {
                 if (CPDFCMap* base = cache->GetChained(m_collection, used, nullptr, 0, chain)) {
-                    const bool copied = base->IsIdentity() || CopyFrom(0, *base, 0);
+                    const bool copied = base->IsIdentity() ? CopyIdentity() : CopyFrom(0, *base, 0);
                     base->Release();
                     if (!copied)
                         return false;
@@ -256,6 +256,20 @@ bool CPDFCMap::CopyFrom(uint32_t table, const CPDFCMap& used, uint32_t usedTable
         } else if (!(m_tables[table][byte] & kLink)) {
             m_tables[table][byte] = from;
         }
+    }
+    return true;
+}
+
+bool CPDFCMap::CopyIdentity()
+{
+    // Every two-byte code, its own CID.
+    for (unsigned first = 0; first < 256; ++first) {
+        uint32_t child = 0;
+        if (!Spend(256) || !MakeLink(0, static_cast<uint8_t>(first), child))
+            return false;
+        for (unsigned second = 0; second < 256; ++second)
+            if (!(m_tables[child][second] & kLink))
+                m_tables[child][second] = first << 8 | second;
     }
     return true;
 }

@@ -73,6 +73,8 @@ private:
     void AddCIDRange(const std::vector<uint8_t>& low, const std::vector<uint8_t>& high,
                      uint32_t firstCID);
     bool CopyFrom(uint32_t table, const CPDFCMap& used, uint32_t usedTable);
+    // What a used Identity CMap gives: two-byte codes for their own CIDs.
+    bool CopyIdentity();
     bool Spend(uint64_t entries);
 
     std::string m_collection;

@@ -6,6 +6,7 @@
 
 #include "foundation/CodePage.h"
 #include "pdf/content/SLObjectValues.h"
+#include "pdf/document/DPKFontEngine.h"
 #include "pdf/parser/OLArray.h"
 #include "pdf/parser/OLDict.h"
 #include "pdf/parser/OLStream.h"
@@ -136,6 +137,10 @@ CPDFType0Font::CPDFType0Font(const Context& context, const std::string& resource
     ApplyStyleSuffix();
     if (!(loadFlags & kSLFontMetricsOnly))
         m_registered = LoadIntoEngine(programCache, 0);
+    // CFF outlines in an OpenType wrapper reach their glyphs through their
+    // charset.
+    if (m_kind == kSLFontCIDType0C && m_registered && DrawsOwnProgram())
+        GetEngine()->MapCIDGlyphs(m_serial, &m_cidToGid);
     if (complete) {
         m_toUnicode = ReadToUnicode(fontDictionary);
         m_hasToUnicode = m_toUnicode != nullptr;
@@ -274,7 +279,9 @@ bool CPDFType0Font::SetupCMap(const CDPKObjectHandle& fontDictionary,
             for (size_t i = 0; i < m_cidToGid.size(); ++i)
                 m_cidToGid[i] = static_cast<uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
         }
-    } else if (SLNameIs(map, "Identity")) {
+    } else if (SLNameIs(map, "Identity") && !m_embeddedCMap) {
+        // A CMap the file embeds says which CID each code is, whatever its
+        // name; a CMap only named may stand for the identity.
         if (!m_cmap || m_cmap->GetName().find("Identity") == std::string::npos) {
             if (m_cmap)
                 m_cmap->Release();
@@ -358,9 +365,13 @@ int32_t CPDFType0Font::DecodeChar(const uint8_t* bytes, int32_t length, uint32_t
         if (m_cmap && m_kind == kSLFontCIDType0C)
             *glyphIndex = mapped ? m_cidToGid[cid] : static_cast<int32_t>(cid);
         else if (m_cmap && m_kind == kSLFontCIDTrueType)
+            // Without a map the program's glyphs are numbered by CID, as
+            // the CIDs of an identity CMap or of one the file embeds are.
             *glyphIndex = mapped ? m_cidToGid[cid]
-                          : StartsWithNoCase(m_cmap->GetName(), "Identity") ? static_cast<int32_t>(cid)
-                                                                             : 0;
+                          : StartsWithNoCase(m_cmap->GetName(), "Identity") ||
+                                    (m_embeddedCMap && m_cidToGid.empty())
+                              ? static_cast<int32_t>(cid)
+                              : 0;
     }
 
     int32_t stored = 0;

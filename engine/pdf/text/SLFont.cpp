@@ -208,6 +208,21 @@ void CSLFont::ReadDescriptor(const CDPKObjectHandle& owner)
         } else if (subtype == "CIDFontType0C" && m_kind == kSLFontCIDType0) {
             m_kind = kSLFontCIDType0C;
             m_fontFile = fontFile3;
+        } else if (subtype == "OpenType") {
+            // An OpenType program serves a font of either outline kind, and
+            // its outlines decide how its glyphs are reached: CFF outlines
+            // (the tag "OTTO") as a compact program's, TrueType outlines as
+            // a TrueType program's.
+            std::vector<uint8_t> tag;
+            const bool cff = ReadStreamBytes(SLAsStream(program), 4, tag) && tag.size() == 4 &&
+                             std::equal(tag.begin(), tag.end(), "OTTO");
+            if (m_kind == kSLFontType1 || m_kind == kSLFontType1C || m_kind == kSLFontTrueType) {
+                m_kind = cff ? kSLFontType1C : kSLFontTrueType;
+                m_fontFile = fontFile3;
+            } else if (m_kind == kSLFontCIDType0 || m_kind == kSLFontCIDTrueType) {
+                m_kind = cff ? kSLFontCIDType0C : kSLFontCIDTrueType;
+                m_fontFile = fontFile3;
+            }
         }
     }
 

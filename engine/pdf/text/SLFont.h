@@ -97,6 +97,9 @@ public:
                                std::string* glyphName, int32_t* glyphIndex) = 0;
     // The composite font's default metrics; none for simple fonts.
     virtual const double* GetCIDMetrics() const { return nullptr; }
+    // DecodeChar's glyph index is the glyph the font's own program draws
+    // for the code, 0 its missing glyph: the font engine draws it as it is.
+    virtual bool ChoosesGlyphs() const { return false; }
 
     int32_t AddRef() { return ++m_refCount; }
     // Makes slot hold font: one reference taken to the new font, one

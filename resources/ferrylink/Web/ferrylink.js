@@ -1,7 +1,9 @@
 // The transfer pages' script: lists the reader's files (GET /files), offers
 // each for download (/files/NAME) and deletion (a form posting
-// _method=delete to /files/NAME), and follows an upload's progress
-// (GET /progress) while the upload form posts the file. Every POST ends in a
+// _method=delete to /files/NAME), and sends an upload itself, following its
+// progress (GET /progress) meanwhile, so that it can say what the reader
+// answered: the redirect to "/" for a stored file, or the refusal's status
+// with the sentence that says why, shown as it came. A deletion ends in the
 // redirect to "/", which loads the page again.
 //
 // The list and progress texts are read by the small parser below, never
@@ -162,7 +164,6 @@
         rows.replaceChildren();
         for (const file of files) rows.appendChild(fileRow(file));
         document.getElementById("empty").hidden = files.length !== 0;
-        reportUpload(files);
         document.body.setAttribute("data-listed", String(files.length));
       })
       .catch(function (error) {
@@ -170,40 +171,14 @@
       });
   }
 
-  // Every upload is answered by the same redirect, stored or not: the page
-  // remembers the name it sent and, once the list is back, says whether the
-  // reader stored it (two apostrophes in a row are stored as one).
-  const kPendingUpload = "ferrylink-upload";
-
-  function reportUpload(files) {
-    let sent = null;
-    try {
-      sent = window.sessionStorage.getItem(kPendingUpload);
-      window.sessionStorage.removeItem(kPendingUpload);
-    } catch (e) {
-      return;
-    }
-    if (!sent) return;
-    const stored = sent.split("''").join("'");
-    if (files.some(function (file) { return file.name === stored; })) {
-      showStatus(stored + " was stored. / 已上传。", false);
-    } else {
-      showStatus(sent + " was not stored: the reader takes only the kinds of file this page names. / 未能上传。", true);
-    }
-  }
-
-  // While the form posts the file, the page stays until the redirect comes
-  // back: it asks for the progress every half second meanwhile.
-  function followUpload() {
-    const chosen = document.getElementById("newfile").files;
-    try {
-      if (chosen && chosen.length) window.sessionStorage.setItem(kPendingUpload, chosen[0].name);
-    } catch (e) {
-      // Without session storage the page only does not report the outcome.
-    }
+  // Asks for the progress every half second until the returned function is
+  // called.
+  function followProgress() {
     const box = document.getElementById("progress");
     const bar = document.getElementById("bar");
     const text = document.getElementById("progress-text");
+    bar.value = 0;
+    text.textContent = "";
     box.hidden = false;
     function poll() {
       fetch("/progress", { cache: "no-store", credentials: "same-origin" })
@@ -222,11 +197,53 @@
         .catch(function () {});
     }
     poll();
-    window.setInterval(poll, 500);
+    const timer = window.setInterval(poll, 500);
+    return function () {
+      window.clearInterval(timer);
+      box.hidden = true;
+    };
+  }
+
+  // Sends the chosen file. Without fetch the form posts itself, and the
+  // browser shows the reader's answer as a page.
+  function sendUpload(event) {
+    const form = document.getElementById("upload");
+    const chosen = document.getElementById("newfile").files;
+    if (!chosen || !chosen.length || typeof window.fetch !== "function") return;
+    event.preventDefault();
+    const sent = chosen[0].name;
+    const button = document.getElementById("send");
+    button.disabled = true;
+    showStatus("", false);
+    const stop = followProgress();
+    fetch("/files", { method: "POST", body: new FormData(form), credentials: "same-origin", redirect: "manual",
+                      cache: "no-store" })
+      .then(function (response) {
+        // A stored upload is answered by the redirect to "/", not followed.
+        if (response.type === "opaqueredirect" || (response.status >= 300 && response.status < 400)) {
+          // Stored with two apostrophes in a row as one, composed.
+          showStatus(sent.split("''").join("'").normalize("NFC") + " was stored. / 已上传。", false);
+          return null;
+        }
+        return response.text().then(function (text) {
+          showStatus(text || sent + " was not stored: the reader answered " + response.status + ". / 未能上传。",
+                     true);
+        });
+      })
+      .catch(function () {
+        showStatus(sent + " was not stored: the connection ended before the upload did. / " +
+                   "未能上传 " + sent + "：连接在上传完成前中断。", true);
+      })
+      .then(function () {
+        stop();
+        button.disabled = false;
+        form.reset();
+        loadList();
+      });
   }
 
   document.addEventListener("DOMContentLoaded", function () {
-    document.getElementById("upload").addEventListener("submit", followUpload);
+    document.getElementById("upload").addEventListener("submit", sendUpload);
     loadList();
   });
 

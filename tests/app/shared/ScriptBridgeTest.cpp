@@ -75,8 +75,9 @@ public:
     plat::Task<std::optional<std::string>> Pick() override { co_return "/pictures/p.png"; }
 };
 
-// Every platform service a command may reach, ServiceB aside (it is not
-// registered on Linux).
+// Every platform service a command may reach, ServiceB aside (the shell
+// registers it, the fonts transfer opener; here its unavailable answer is
+// seen).
 struct BridgeFixture {
     BridgeFixture() {
         files = std::make_shared<BridgeFileService>();

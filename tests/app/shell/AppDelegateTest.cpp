@@ -133,7 +133,8 @@ TEST(AppDelegateTest, TheScanImportsTheBooksInDocumentsAndRefreshesOnce) {
         ScanFixture::Book(name);
     plat::fs::createDirectories(plat::Sandbox::current().documents() + "/folder.pdf", 0755);
 
-    EXPECT_EQ(AwaitTask(h, AppDelegate::ScanDocumentsForBooksAsync()), 3);
+    // LOUD.PDF is a PDF book whatever the letter case of its extension.
+    EXPECT_EQ(AwaitTask(h, AppDelegate::ScanDocumentsForBooksAsync()), 4);
     auto rows = AwaitTask(h, app::CatalogueDatabase::Instance()->GetAllFilesAsync());
     std::vector<std::string> names;
     for (const auto& row : rows) {
@@ -143,13 +144,13 @@ TEST(AppDelegateTest, TheScanImportsTheBooksInDocumentsAndRefreshesOnce) {
         EXPECT_EQ(row.State, app::kFilePresent);
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"one", "three", "two"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"LOUD", "one", "three", "two"}));
     // One refresh: the list goes to the page once, with every book in it.
     EXPECT_EQ(BookLists(replies.take()), std::vector<app::ScriptCall>{app::BridgeCommandNames::BuildCall8(rows)});
 
     // A second scan imports nobody twice.
-    EXPECT_EQ(AwaitTask(h, AppDelegate::ScanDocumentsForBooksAsync()), 3);
-    EXPECT_EQ(AwaitTask(h, app::CatalogueDatabase::Instance()->GetAllFilesAsync()).size(), 3u);
+    EXPECT_EQ(AwaitTask(h, AppDelegate::ScanDocumentsForBooksAsync()), 4);
+    EXPECT_EQ(AwaitTask(h, app::CatalogueDatabase::Instance()->GetAllFilesAsync()).size(), 4u);
 }
 
 TEST(AppDelegateTest, NoBooksOrNoDocumentsMeansNoRefresh) {

@@ -563,6 +563,32 @@ TEST(AppProgramTest, ABookIsCopiedUnderItsNameAndNeverOverAnotherFile) {
     }
 }
 
+// A book's kind is read from its extension in any letter case: the scan
+// enters LOUD.PDF as the PDF book it is (titled, its first page drawn as its
+// cover, where a book misread has neither), and lectra copies Quiet.Pdf in
+// and opens it in the reading screen.
+TEST(AppProgramTest, AnExtensionInCapitalsIsTheBooksKindAllTheSame) {
+    plat::fs::TempFolder folder("lectra-app-case-");
+    const std::string home = folder.path() + "/home";
+    plat::fs::createDirectories(home + "/Documents", 0755);
+    ASSERT_TRUE(plat::fs::copyFile(AppSampleBooks().pdf, home + "/Documents/LOUD.PDF"));
+    AppRunResult run = RunApp("--home '" + home + "' --list", folder.path());
+    ASSERT_EQ(0, run.status) << run.err;
+    auto lines = AppLines(run.out);
+    ASSERT_EQ(1u, lines.size()) << run.out;
+    ASSERT_EQ(5u, lines[0].size());
+    EXPECT_EQ("LOUD", lines[0][0]);
+    EXPECT_EQ("LOUD", lines[0][2]);
+    EXPECT_FALSE(lines[0][4].empty()) << "no cover: not read as a PDF book";
+
+    const std::string quiet = folder.path() + "/Quiet.Pdf";
+    ASSERT_TRUE(plat::fs::copyFile(AppSampleBooks().pdf, quiet));
+    ScreenshotRun shot = AppScreenshot(home, quiet, folder.path() + "/quiet.png", folder.path());
+    EXPECT_EQ(0, shot.status) << shot.errors;
+    EXPECT_TRUE(plat::fs::isRegularFile(home + "/Documents/Quiet.Pdf"));
+    EXPECT_TRUE(plat::fs::isRegularFile(folder.path() + "/quiet.png"));
+}
+
 // The list escapes what would break its lines: a tab, a line break or a
 // backslash in a book's name stays inside its field, and reads back.
 TEST(AppProgramTest, TheListEscapesTabsLineBreaksAndBackslashesInNames) {
@@ -815,8 +841,14 @@ TEST(AppProgramTest, TransferEndsWhenWrongAccessCodesStopItsService) {
     const auto lines = AppLines(app.Output());
     ASSERT_GE(lines.size(), 2u) << app.Errors();
     const std::string base = lines[0][0].substr(std::string("address ").size());
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 4; ++i)
         std::system(("curl -s -o /dev/null '" + base + "/?code=WRONG" + std::to_string(i) + "'").c_str());
+    // The fifth is answered with the page that says the service stopped.
+    const std::string fifth = folder.path() + "/fifth.txt";
+    std::system(
+        ("curl -s -o '" + fifth + "' -w '%{http_code}' '" + base + "/?code=WRONG4' > '" + fifth + ".status'").c_str());
+    EXPECT_EQ(plat::fs::readFile(fifth + ".status"), "503");
+    EXPECT_NE(plat::fs::readFile(fifth).value_or("").find("The transfer service has stopped"), std::string::npos);
     EXPECT_EQ(app.Wait(60), 3) << app.Errors();
     EXPECT_NE(app.Errors().find("the transfer service stopped after too many wrong access codes"), std::string::npos)
         << app.Errors();

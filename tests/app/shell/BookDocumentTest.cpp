@@ -29,17 +29,23 @@ namespace {
 using app::shell::BookDocument;
 using app::shell::BookDocumentService;
 
-TEST(BookType, FromTheExtensionAsItIsInItsOrder) {
+TEST(BookType, FromTheExtensionInAnyLetterCase) {
     const struct {
         const char* path;
         int32_t type;
+        bool book;
     } cases[] = {
-        {"/books/a.drux", 0},    {"/books/a.txt", 2},       {"/books/a.epub", 3},  {"/books/a.pdf", 1},
-        {"a.tar.pdf", 1},        {"/books/a", 0},           {"/books/a.doc", 0},   {"", 0},
-        {"/books/a.PDF", 0},     {"/books/a.Epub", 0},      {"/books/a.pdf.", 0},  {"/books.pdf/a", 0},
-        {"/books/.pdf", 0},      {"/books/a.pdf ", 0},
+        {"/books/a.drux", 0, true},  {"/books/a.txt", 2, true},   {"/books/a.epub", 3, true},
+        {"/books/a.pdf", 1, true},   {"a.tar.pdf", 1, true},      {"/books/a.PDF", 1, true},
+        {"/books/a.Epub", 3, true},  {"x8.PDF", 1, true},         {"/books/A.TXT", 2, true},
+        {"/books/a.DRUX", 0, true},  {"/books/a", 0, false},      {"/books/a.doc", 0, false},
+        {"", 0, false},              {"/books/a.pdf.", 0, false}, {"/books.pdf/a", 0, false},
+        {"/books/.pdf", 0, false},   {"/books/a.pdf ", 0, false}, {"/books/a.pdfx", 0, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.type, app::shell::BookTypeFromExtension(c.path)) << c.path;
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.type, app::shell::BookTypeFromExtension(c.path)) << c.path;
+        EXPECT_EQ(c.book, app::shell::IsBookFileName(c.path)) << c.path;
+    }
 }
 
 class BookImageScaling : public ::testing::Test {

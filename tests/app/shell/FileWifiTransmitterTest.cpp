@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FerrylinkBooksViewController.h"
+#include "FerrylinkFontsViewController.h"
 #include "app/shared/AppTestSupport.h"
 #include "core/Env.h"
 #include "core/Files.h"
@@ -295,6 +296,38 @@ TEST(FileWifiTransmitter, ThePagesCommandShowsTheScreenOfTheTransmitterTheApplic
     EXPECT_EQ(f.Catalogued(), std::vector<std::string>{"one"});
     f.Close();
     EXPECT_EQ(f.refreshes, 1);
+}
+
+TEST(FileWifiTransmitter, ThePagesSecondCommandShowsTheFontsScreenWhichLeavesTheLibraryAlone) {
+    TransferFixture f;
+    AppDelegate::RegisterPlatformServices();
+    apptest::RegisterFakeServices();
+    plat::tk::ServiceLocator::registerService<app::DocumentService>(f.documents);
+    ASSERT_TRUE(
+        std::dynamic_pointer_cast<app::shell::FontWifiTransmitter>(plat::tk::ServiceLocator::get<app::ServiceB>()));
+
+    // The library page's main menu sends it.
+    app::ScriptBridge bridge;
+    bridge.Dispatch(app::bridge::kRunServiceB, "");
+    auto* shown = dynamic_cast<ferrylink::FerrylinkFontsViewController*>(f.root->presentedViewController());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->modalPresentationStyle(), plat::ModalPresentationStyle::FormSheet);
+    EXPECT_TRUE(shown->initSuccess()) << "its service runs";
+    EXPECT_EQ(shown->strDocDir(), plat::Sandbox::current().fonts());
+    EXPECT_EQ(shown->strServerfile(), "addfont.html");
+    // The fonts screen's own background, not the books screen's.
+    EXPECT_NE(shown->view()->backgroundColor(), FileWifiTransmitter::ScreenBackground());
+    // It stores fonts, which are no books: nothing enters the library, even
+    // when Documents holds a file of the stored name.
+    EXPECT_FALSE(shown->doneDelegate());
+    TransferFixture::Book(TransferFixture::Documents() + "/face.ttf");
+    TransferFixture::Post(ferrylink::kUploadingFinished, "face.ttf");
+    f.h.settle();
+    EXPECT_TRUE(f.Catalogued().empty());
+    shown->doingDone();
+    f.h.settle();
+    EXPECT_EQ(f.root->presentedViewController(), nullptr);
+    EXPECT_EQ(f.refreshes, 0);
 }
 
 TEST(FileWifiTransmitter, TheLibraryPagesTransferButtonShowsTheScreenOverTheLaunchedApplication) {

@@ -229,9 +229,12 @@ void ReadingStateTest::RestoresAsTheTableSays() {
         // The restore reports the position it went to; then the open tells
         // the bars where the book stands.
         ASSERT_EQ(c.progress ? 2u : 1u, seen.progress.size());
-        if (c.progress) EXPECT_EQ(*c.progress, seen.progress[0]);
-        if (Current()->has("percent"))
+        if (c.progress) {
+            EXPECT_EQ(*c.progress, seen.progress[0]);
+        }
+        if (Current()->has("percent")) {
             EXPECT_FLOAT_EQ(static_cast<float>(Current()->get("percent").toDouble()), seen.progress.back());
+        }
         EXPECT_EQ(std::vector<int32_t>{c.strategy}, seen.strategies);
         // The next row starts from its own record, and from its own numbers
         // when it has some: the close saved this row's (so a book's rows

@@ -1,11 +1,14 @@
 // lectra transfer end to end, on loopback: a book that curl uploads lands
 // whole in Documents and in the library's catalogue, is listed and
-// downloaded, and a deletion takes it out of both; then headless Chromium,
-// driven through its WebDriver server, enters the access code, uploads a
-// book through the books page, sees it listed with a name of quotes and
-// backslashes beside it and is told that an archive was not stored,
-// downloads the book and deletes it. The browser test is
-// skipped, saying why, where Chromium or its driver is not installed.
+// downloaded, and a deletion takes it out of both, while uploads refused or
+// cut off end their rows failed; then headless Chromium, driven through its
+// WebDriver server, enters the access code, uploads a book through the
+// books page, sees it listed with a name of quotes and backslashes beside it
+// and is told why an archive was not stored, downloads the book and deletes
+// it; uploads a font through the fonts page and is told why a book is not
+// taken there; and, after a fifth wrong code, reads that the service
+// stopped. The browser tests are skipped, saying why, where Chromium or its
+// driver is not installed.
 #include <curl/curl.h>
 #include <netinet/in.h>
 #include <openssl/evp.h>
@@ -113,18 +116,21 @@ TransferReply TransferRequest(const std::string& method, const std::string& url,
 }
 
 // `lectra transfer` on 127.0.0.1 at a free port in a data folder of its
-// own; its address and code once it printed them.
+// own (with `extra` arguments, "--fonts" for the fonts screen); its address
+// and code once it printed them.
 struct TransferService {
     // `files` (name, bytes) are in Documents before the screen lists it.
-    explicit TransferService(const std::vector<std::pair<std::string, std::string>>& files = {})
+    explicit TransferService(const std::vector<std::pair<std::string, std::string>>& files = {},
+                             const std::vector<std::string>& extra = {})
         : folder("lectra-transfer-") {
         home = folder.path() + "/home";
         documents = home + "/Documents";
         plat::fs::createDirectories(documents);
         for (const auto& [name, bytes] : files) EXPECT_TRUE(plat::fs::writeAtomic(documents + "/" + name, bytes));
-        app = std::make_unique<apptest::AppProcess>(
-            std::vector<std::string>{"transfer", "--home", home, "--bind", "127.0.0.1", "--port", "0", "--for", "600"},
-            folder.path(), apptest::AppProcess::Display::None);
+        std::vector<std::string> arguments{"transfer",  "--home", home, "--bind", "127.0.0.1",
+                                           "--port",    "0",      "--for", "600"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        app = std::make_unique<apptest::AppProcess>(arguments, folder.path(), apptest::AppProcess::Display::None);
         const bool up = TransferWaitFor([&] { return Output().find("\ncode ") != std::string::npos; }, 240);
         EXPECT_TRUE(up) << app->Errors();
         std::istringstream lines(Output());
@@ -169,8 +175,9 @@ struct TransferService {
     std::unique_ptr<apptest::AppProcess> app;
 };
 
-// The status rows the program printed: for each row number its last status.
-std::vector<std::string> TransferRowStates(const std::string& output) {
+// The status rows the program printed: for each row number its last status
+// (with `info`, its information text and its status, a tab between).
+std::vector<std::string> TransferRowStates(const std::string& output, bool info = false) {
     std::vector<std::string> states;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
@@ -178,9 +185,23 @@ std::vector<std::string> TransferRowStates(const std::string& output) {
         const size_t tab = line.find('\t'), last = line.rfind('\t');
         const size_t row = std::stoul(line.substr(4, tab - 4));
         if (states.size() < row) states.resize(row);
-        states[row - 1] = line.substr(last + 1);
+        states[row - 1] = line.substr(info ? tab + 1 : last + 1);
     }
     return states;
+}
+
+// Connects to the service at `base` ("http://127.0.0.1:PORT"); -1 when it
+// cannot.
+int TransferConnect(const std::string& base) {
+    const int port = std::stoi(base.substr(base.rfind(':') + 1));
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
 }
 
 }  // namespace
@@ -231,9 +252,34 @@ TEST(TransferService, ACurlUploadReachesDocumentsAndTheCatalogueAndADeleteTakesI
     EXPECT_TRUE(TransferWaitFor([&] { return !TransferCatalogueHas(service.home, "Night Train.epub"); }, 120));
     EXPECT_EQ(TransferRequest("GET", service.base + "/files", {}, cookie).body, "[]");
 
+    // A name no common file system takes is refused, and the browser told why.
+    const std::string body =
+        "--b\r\nContent-Disposition: form-data; name=\"newfile\"; filename=\"C:\\x6.pdf\"\r\n\r\n%PDF\r\n--b--\r\n";
+    const TransferReply refused =
+        TransferRequest("POST", service.base + "/files", body, cookie,
+                        {"Content-Type: multipart/form-data; boundary=b", "Expect:"});
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_TRUE(refused.body.starts_with("C:\\x6.pdf was not stored: its name must be a plain file name")) << refused.body;
+    EXPECT_EQ(plat::fs::listDirectory(service.documents), std::vector<std::string>{"Resources"});
+    // An upload its browser leaves mid-body.
+    const int cut = TransferConnect(service.base);
+    ASSERT_GE(cut, 0);
+    const std::string head = "POST /files HTTP/1.1\r\nHost: " + service.base.substr(7) + "\r\nCookie: " + cookie +
+                             "\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: 100000\r\n\r\n" +
+                             "--b\r\nContent-Disposition: form-data; name=\"newfile\"; filename=\"cut.epub\"\r\n\r\n" +
+                             std::string(9000, 'c');
+    ASSERT_EQ(send(cut, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+    EXPECT_TRUE(TransferWaitFor([&] { return service.Output().find("cut.epub") != std::string::npos; }, 60));
+    close(cut);
+    EXPECT_TRUE(TransferWaitFor([&] { return service.Output().find("cut off") != std::string::npos; }, 60));
+
     EXPECT_EQ(service.Stop(), 0) << service.app->Errors();
-    EXPECT_EQ(TransferRowStates(service.Output()), (std::vector<std::string>{"Uploaded", "Deleted"}))
+    EXPECT_EQ(TransferRowStates(service.Output()), (std::vector<std::string>{"Uploaded", "Deleted", "Failed", "Failed"}))
         << service.Output();
+    const std::vector<std::string> rows = TransferRowStates(service.Output(), true);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_TRUE(rows[2].ends_with("C:\\\\x6.pdf \u2014 not a plain file name\tFailed")) << rows[2];
+    EXPECT_TRUE(rows[3].ends_with("cut.epub \u2014 cut off\tFailed")) << rows[3];
     EXPECT_TRUE(plat::fs::listDirectory(service.home + "/tmp/ferrylink").empty());
 }
 
@@ -367,6 +413,33 @@ bool TransferLists(TransferBrowser& browser, const std::string& name, bool liste
         60);
 }
 
+// Sends `file` with the page's upload form and waits until the page's status
+// line reads `said`; the status line it reads then.
+std::string TransferSends(TransferBrowser& browser, const std::string& file, const std::string& said) {
+    const std::string input = browser.Find("#newfile");
+    if (input.empty()) return "no upload form";
+    browser.Type(input, file);
+    browser.Click(browser.Find("#send"));
+    std::string status;
+    TransferWaitFor(
+        [&] {
+            json text = browser.Run("return document.getElementById('status').textContent;");
+            status = text.is_string() ? text.get<std::string>() : text.dump();
+            return status == said;
+        },
+        60);
+    return status;
+}
+
+// Enters `code` in the access page at `base`, as a reader types it.
+void TransferEnterCode(TransferBrowser& browser, const std::string& base, const std::string& code) {
+    browser.Go(base + "/");
+    const std::string field = browser.Find("#code");
+    ASSERT_FALSE(field.empty());
+    browser.Type(field, code);
+    browser.Click(browser.Find("button[type=submit]"));
+}
+
 }  // namespace
 
 TEST(TransferService, ChromiumUploadsListsDownloadsAndDeletesABookThroughTheBooksPage) {
@@ -383,34 +456,22 @@ TEST(TransferService, ChromiumUploadsListsDownloadsAndDeletesABookThroughTheBook
     ASSERT_TRUE(plat::fs::writeAtomic(local, book));
 
     // The access page first; its code leads to the books page.
-    browser->Go(service.base + "/");
-    const std::string codeField = browser->Find("#code");
-    ASSERT_FALSE(codeField.empty());
-    browser->Type(codeField, service.code);
-    browser->Click(browser->Find("button[type=submit]"));
+    TransferEnterCode(*browser, service.base, service.code);
     ASSERT_TRUE(TransferLists(*browser, odd, true)) << browser->Run("return document.body.innerHTML;").dump();
 
-    const std::string input = browser->Find("#newfile");
-    ASSERT_FALSE(input.empty());
-    browser->Type(input, local);
-    browser->Click(browser->Find("#send"));
+    const std::string stored = "upload.epub was stored. / 已上传。";
+    EXPECT_EQ(TransferSends(*browser, local, stored), stored);
     ASSERT_TRUE(TransferLists(*browser, "upload.epub", true));
-    EXPECT_EQ(browser->Run("return document.getElementById('status').textContent;"), "upload.epub was stored. / 已上传。");
     EXPECT_EQ(plat::fs::readFile(service.documents + "/upload.epub"), book);
     EXPECT_TRUE(TransferWaitFor([&] { return TransferCatalogueHas(service.home, "upload.epub"); }, 120));
 
-    // A kind the books screen does not take: the page says so.
+    // A kind the books screen does not take: the page says what the reader
+    // answered.
     const std::string archive = service.folder.path() + "/bundle.zip";
     ASSERT_TRUE(plat::fs::writeAtomic(archive, "PK"));
-    browser->Type(browser->Find("#newfile"), archive);
-    browser->Click(browser->Find("#send"));
-    EXPECT_TRUE(TransferWaitFor(
-        [&] {
-            return browser->Run("return document.getElementById('status').textContent;")
-                .dump()
-                .starts_with("\"bundle.zip was not stored");
-        },
-        60));
+    const std::string notStored = "bundle.zip was not stored: this screen takes only .drux, .pdf, .txt and .epub "
+                                  "files. / 未能上传 bundle.zip：此页面只接收 .drux、.pdf、.txt 和 .epub 文件。";
+    EXPECT_EQ(TransferSends(*browser, archive, notStored), notStored);
     EXPECT_FALSE(plat::fs::exists(service.documents + "/bundle.zip"));
 
     // The page's link downloads the book's bytes.
@@ -437,6 +498,58 @@ TEST(TransferService, ChromiumUploadsListsDownloadsAndDeletesABookThroughTheBook
 
     browser.reset();
     EXPECT_EQ(service.Stop(), 0) << service.app->Errors();
-    // The archive, never stored, keeps its uploading row.
-    EXPECT_EQ(TransferRowStates(service.Output()), (std::vector<std::string>{"Uploaded", "Uploading", "Deleted"}));
+    // The archive, never stored, ends its row failed.
+    EXPECT_EQ(TransferRowStates(service.Output()), (std::vector<std::string>{"Uploaded", "Failed", "Deleted"}));
+}
+
+TEST(TransferService, ChromiumUploadsAFontThroughTheFontsPageAndIsToldWhyABookIsNotTakenThere) {
+    TransferService service({}, {"--fonts"});
+    ASSERT_FALSE(service.code.empty());
+    std::string why;
+    auto browser = TransferBrowser::Open(service.folder.path(), why);
+    if (!browser) GTEST_SKIP() << why;
+    const std::string fonts = service.documents + "/Resources/Fonts";
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::string local = service.folder.path() + "/Reading Sans.TTF";
+    ASSERT_TRUE(plat::fs::copyFile(font, local)) << font;
+
+    TransferEnterCode(*browser, service.base, service.code);
+    ASSERT_TRUE(TransferWaitFor([&] { return browser->Run("return document.title;") == "Lectra: fonts"; }, 60));
+    EXPECT_EQ(browser->Run("return document.getElementById('newfile').accept;"), ".ttf,.ttc");
+
+    const std::string stored = "Reading Sans.TTF was stored. / 已上传。";
+    EXPECT_EQ(TransferSends(*browser, local, stored), stored);
+    ASSERT_TRUE(TransferLists(*browser, "Reading Sans.TTF", true));
+    EXPECT_EQ(plat::fs::readFile(fonts + "/Reading Sans.TTF"), plat::fs::readFile(font));
+
+    const std::string book = service.folder.path() + "/novel.epub";
+    ASSERT_TRUE(plat::fs::writeAtomic(book, "PK"));
+    const std::string notTaken = "novel.epub was not stored: this screen takes only .ttf and .ttc files. / "
+                                 "未能上传 novel.epub：此页面只接收 .ttf 和 .ttc 文件。";
+    EXPECT_EQ(TransferSends(*browser, book, notTaken), notTaken);
+    EXPECT_FALSE(plat::fs::exists(fonts + "/novel.epub"));
+    EXPECT_FALSE(plat::fs::exists(service.documents + "/novel.epub"));
+
+    browser.reset();
+    EXPECT_EQ(service.Stop(), 0) << service.app->Errors();
+    EXPECT_EQ(TransferRowStates(service.Output()), (std::vector<std::string>{"Uploaded", "Failed"}));
+}
+
+TEST(TransferService, AfterTheFifthWrongCodeChromiumReadsThatTheServiceStopped) {
+    TransferService service;
+    ASSERT_FALSE(service.code.empty());
+    std::string why;
+    auto browser = TransferBrowser::Open(service.folder.path(), why);
+    if (!browser) GTEST_SKIP() << why;
+    for (int i = 0; i < 5; ++i) {
+        TransferEnterCode(*browser, service.base, "WRONG" + std::to_string(i));
+        ASSERT_TRUE(TransferWaitFor(
+            [&] { return browser->Run("return document.readyState;") == "complete" &&
+                         browser->Run("return location.search;") == "?code=WRONG" + std::to_string(i); },
+            60));
+    }
+    EXPECT_EQ(browser->Run("return document.getElementById('stopped') && "
+                           "document.getElementById('stopped').textContent;"),
+              "The transfer service has stopped");
+    EXPECT_EQ(service.app->Wait(60), 3) << service.app->Errors();
 }

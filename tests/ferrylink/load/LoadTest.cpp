@@ -3,17 +3,27 @@
 // upload files of 0 to 4 MiB through the file routes and download each
 // back, every byte checked by SHA-256, once to a plain shelf and once to the
 // books screen, which lists each upload between and keeps a stored row per
-// upload; each prints MB/s and requests/s. The
-// clients run on a thread of their own while the main loop serves them,
-// within a real-time guard.
+// upload; each prints MB/s and requests/s. Then sixteen uploads of one
+// browser that send a byte a second while a seventeenth client lists,
+// asks for the progress, loads the page and uploads, each of its requests
+// answered within 2 s; it prints their latencies. The clients run on a
+// thread of their own while the main loop serves them, within a real-time
+// guard.
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <numeric>
 #include <thread>
 
 #include "FerrylinkBooksViewController.h"
@@ -213,9 +223,12 @@ public:
     }
     float getProgressFloat() override { return 0; }
     std::shared_ptr<WebFileInfo> getCurUploadFileInfo() override { return nullptr; }
-    void newFileDidUpload(const std::optional<std::string>& name, const std::optional<std::string>& temp) override {
-        if (!name || !temp || !plat::fs::isPlainName(*name)) return;
-        if (plat::fs::move(*temp, plat::fs::join(m_folder, *name), true)) m_names.push_back(*name);
+    std::optional<UploadRefusal> newFileDidUpload(const std::optional<std::string>& name,
+                                                  const std::optional<std::string>& temp) override {
+        if (!name || !temp || !plat::fs::isPlainName(*name)) return UploadRefusal{UploadFailure::Name, {}};
+        if (!plat::fs::move(*temp, plat::fs::join(m_folder, *name), true)) return UploadRefusal{};
+        m_names.push_back(*name);
+        return std::nullopt;
     }
 
 private:
@@ -258,6 +271,9 @@ struct UploadRun {
     std::vector<std::pair<std::string, std::string>> stored;  // name, SHA-256
     uint64_t bytesUp = 0, bytesDown = 0;
     int requests = 0;
+    // Uploads refused for the many the browser already sends at once (429),
+    // sent again at once.
+    int busy = 0;
 
     static size_t SizeOf(int client, int round) {
         // Spread over 0 to 4 MiB, with the two ends among them.
@@ -307,6 +323,10 @@ struct UploadRun {
         long status = 0;
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         std::string what = t.name + (t.downloading ? " download" : " upload");
+        if (result == CURLE_OK && status == 429 && !t.listing && !t.downloading) {
+            ++busy;
+            return true;
+        }
         ++requests;
         if (result != CURLE_OK) {
             failures.push_back(what + ": " + curl_easy_strerror(result));
@@ -379,10 +399,10 @@ TEST(FerrylinkLoad, ThirtyTwoClientsUploadFilesAndDownloadEachBack) {
     EXPECT_EQ(UploadFilesLeft(), 0u);
     // Uploads and downloads overlap, so each way is counted over the whole run.
     std::printf("ferrylink upload load: %d requests, %.1f MB up and %.1f MB down in %.2f s: %.1f MB/s up, "
-                "%.1f MB/s down, %.1f requests/s\n",
+                "%.1f MB/s down, %.1f requests/s; %d uploads sent again after 429\n",
                 run.requests, static_cast<double>(run.bytesUp) / 1e6, static_cast<double>(run.bytesDown) / 1e6,
                 seconds, static_cast<double>(run.bytesUp) / 1e6 / seconds,
-                static_cast<double>(run.bytesDown) / 1e6 / seconds, run.requests / seconds);
+                static_cast<double>(run.bytesDown) / 1e6 / seconds, run.requests / seconds, run.busy);
 }
 
 TEST(FerrylinkLoad, ThirtyTwoClientsUploadListAndDownloadThroughTheBooksScreen) {
@@ -419,10 +439,205 @@ TEST(FerrylinkLoad, ThirtyTwoClientsUploadListAndDownloadThroughTheBooksScreen) 
     EXPECT_TRUE(screen->progressView()->isHidden());
     EXPECT_FALSE(screen->curUploadFilename());
     std::printf("ferrylink screen load: %d requests, %.1f MB up and %.1f MB down in %.2f s: %.1f MB/s up, "
-                "%.1f MB/s down, %.1f requests/s\n",
+                "%.1f MB/s down, %.1f requests/s; %d uploads sent again after 429\n",
                 run.requests, static_cast<double>(run.bytesUp) / 1e6, static_cast<double>(run.bytesDown) / 1e6,
                 seconds, static_cast<double>(run.bytesUp) / 1e6 / seconds,
-                static_cast<double>(run.bytesDown) / 1e6 / seconds, run.requests / seconds);
+                static_cast<double>(run.bytesDown) / 1e6 / seconds, run.requests / seconds, run.busy);
+}
+
+constexpr int kTrickles = 16;
+// How long the seventeenth client may wait for any answer.
+constexpr double kAnswerWithin = 2.0;
+
+// One upload of the trickling browser: its socket, the bytes it has sent
+// and the status it was answered with (0 while none came).
+struct Trickle {
+    int fd = -1;
+    std::string in;
+    int status = 0;
+    bool closed = false;
+};
+
+// Sixteen uploads of one browser, each sending a byte a second, and a
+// seventeenth client (a browser of its own) that lists, asks for the
+// progress, loads the page and uploads, again and again, until every
+// trickle has been answered. Every request of the seventeenth is timed.
+struct TrickleRun {
+    std::string base;      // http://127.0.0.1:PORT
+    std::string hostPort;  // 127.0.0.1:PORT
+    uint16_t port = 0;
+    std::string trickleCookie, cookie;
+    std::atomic<bool> done{false};
+    std::vector<std::string> failures;
+    std::vector<double> latencies;
+    std::vector<int> trickleStatus;
+    std::vector<double> trickleAnswered;  // real seconds from the start
+    int uploads = 0;
+
+    int Connect() const {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            if (fd >= 0) close(fd);
+            return -1;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        return fd;
+    }
+
+    // One request of the seventeenth client; its status, or 0.
+    long Timed(const std::string& path, curl_mime* form) {
+        CURL* easy = curl_easy_init();
+        std::string body;
+        curl_easy_setopt(easy, CURLOPT_URL, (base + path).c_str());
+        curl_easy_setopt(easy, CURLOPT_COOKIE, cookie.c_str());
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT, 30L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION,
+                         +[](char* data, size_t size, size_t count, void* out) {
+                             static_cast<std::string*>(out)->append(data, size * count);
+                             return size * count;
+                         });
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+        curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        if (form) curl_easy_setopt(easy, CURLOPT_MIMEPOST, form);
+        const auto start = std::chrono::steady_clock::now();
+        const CURLcode result = curl_easy_perform(easy);
+        latencies.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        long status = 0;
+        if (result == CURLE_OK) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        else failures.push_back(path + ": " + curl_easy_strerror(result));
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(easy);
+        return status;
+    }
+
+    void run() {
+        const auto start = std::chrono::steady_clock::now();
+        auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+        std::vector<Trickle> trickles(kTrickles);
+        const std::string head = "POST /files HTTP/1.1\r\nHost: " + hostPort + "\r\nCookie: " + trickleCookie +
+                                 "\r\nContent-Type: multipart/form-data; boundary=t\r\nContent-Length: 100000\r\n\r\n";
+        for (Trickle& t : trickles) {
+            t.fd = Connect();
+            if (t.fd < 0 || send(t.fd, head.data(), head.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(head.size()))
+                failures.push_back("a trickle did not connect");
+        }
+        // The heads are in before the seventeenth client comes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        double nextByte = seconds();
+        int round = 0;
+        while (seconds() < kRealTimeGuard) {
+            // A byte a second on every trickle not answered, and what came back.
+            const bool byteDue = seconds() >= nextByte;
+            if (byteDue) nextByte += 1;
+            bool open = false;
+            for (size_t i = 0; i < trickles.size(); ++i) {
+                Trickle& t = trickles[i];
+                if (t.fd < 0 || t.closed) continue;
+                char buffer[4096];
+                ssize_t n;
+                while ((n = recv(t.fd, buffer, sizeof buffer, 0)) > 0) t.in.append(buffer, static_cast<size_t>(n));
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) t.closed = true;
+                if (!t.status && t.in.size() >= 12) {
+                    t.status = std::atoi(t.in.substr(9, 3).c_str());
+                    trickleAnswered.push_back(seconds());
+                }
+                if (!t.status && !t.closed && byteDue && send(t.fd, "-", 1, MSG_NOSIGNAL) != 1) t.closed = true;
+                open = open || (!t.status && !t.closed);
+            }
+            if (!open && round > 0) break;
+            // One round of the seventeenth client: the list, the progress,
+            // the page and an upload.
+            ++round;
+            for (const char* path : {"/files", "/progress", "/"}) {
+                const long status = Timed(path, nullptr);
+                if (status != 200) failures.push_back(std::string(path) + ": status " + std::to_string(status));
+            }
+            CURL* easy = curl_easy_init();
+            curl_mime* form = curl_mime_init(easy);
+            curl_mimepart* part = curl_mime_addpart(form);
+            curl_mime_name(part, "newfile");
+            const std::string name = "round-" + std::to_string(round) + ".epub";
+            curl_mime_filename(part, name.c_str());
+            const std::string data = PatternBytes(static_cast<uint64_t>(round), 50000);
+            curl_mime_data(part, data.data(), data.size());
+            const long status = Timed("/files", form);
+            if (status == 302) ++uploads;
+            else failures.push_back(name + ": status " + std::to_string(status));
+            curl_mime_free(form);
+            curl_easy_cleanup(easy);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        for (Trickle& t : trickles) {
+            trickleStatus.push_back(t.status);
+            if (t.fd >= 0) close(t.fd);
+        }
+        done = true;
+    }
+};
+
+TEST(FerrylinkLoad, SixteenTricklingUploadsOfOneBrowserLeaveASeventeenthClientAnsweredWithinTwoSeconds) {
+    ServerFixture f;
+    const std::string shelfFolder = plat::fs::join(f.folder->path(), "shelf");
+    ASSERT_TRUE(plat::fs::createDirectories(shelfFolder, 0700));
+    auto shelf = std::make_shared<LoadShelf>(shelfFolder);
+    f.server->setFileResourceDelegate(shelf);
+    TrickleRun run;
+    run.port = f.server->port();
+    run.hostPort = f.host();
+    run.base = "http://" + f.host();
+    // The trickling browser and the seventeenth client each got in with a code.
+    run.trickleCookie = f.authorize();
+    f.code = HTTPServer::makeAccessCode();
+    f.server->setAccessCode(f.code);
+    run.cookie = f.authorize();
+    ASSERT_NE(run.cookie, run.trickleCookie);
+
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    std::thread clients([&run] { run.run(); });
+    // The loop's clock follows the real one, a second at a time, so that the
+    // trickles' byte a second is a byte a second to the service.
+    const auto start = std::chrono::steady_clock::now();
+    double advanced = 0;
+    while (!run.done.load()) {
+        f.h.runUntil([&] { return run.done.load(); }, plat::Seconds(0.05));
+        const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (; advanced + 1 <= real; advanced += 1) f.h.advance(plat::Seconds(1));
+    }
+    clients.join();
+    curl_global_cleanup();
+    for (const auto& failure : run.failures) ADD_FAILURE() << failure;
+
+    // One browser reads at most its share of uploads at once: the others
+    // are refused at once, and those read are refused once below the
+    // minimum rate after their grace.
+    ASSERT_EQ(run.trickleStatus.size(), static_cast<size_t>(kTrickles));
+    EXPECT_EQ(std::count(run.trickleStatus.begin(), run.trickleStatus.end(), 429),
+              kTrickles - static_cast<long>(HTTPServer::kMaxUploadsPerClient));
+    EXPECT_EQ(std::count(run.trickleStatus.begin(), run.trickleStatus.end(), 408),
+              static_cast<long>(HTTPServer::kMaxUploadsPerClient));
+    ASSERT_FALSE(run.latencies.empty());
+    std::vector<double> sorted = run.latencies;
+    std::sort(sorted.begin(), sorted.end());
+    const double slowest = sorted.back();
+    EXPECT_LT(slowest, kAnswerWithin);
+    EXPECT_GT(run.uploads, 0);
+    EXPECT_EQ(static_cast<size_t>(shelf->numberOfFiles()), static_cast<size_t>(run.uploads));
+    const double last = run.trickleAnswered.empty() ? 0 : *std::max_element(run.trickleAnswered.begin(),
+                                                                           run.trickleAnswered.end());
+    std::printf("ferrylink trickle load: %d trickling uploads (%ld refused at once, %ld cut below %llu bytes/s after "
+                "%.0f s, the last at %.1f s); the 17th client's %zu requests (%d uploads) answered in %.1f ms at "
+                "the median, %.1f ms at the slowest\n",
+                kTrickles, static_cast<long>(std::count(run.trickleStatus.begin(), run.trickleStatus.end(), 429)),
+                static_cast<long>(std::count(run.trickleStatus.begin(), run.trickleStatus.end(), 408)),
+                static_cast<unsigned long long>(HTTPConnection::kMinBodyRate), HTTPConnection::kBodyGrace, last,
+                sorted.size(), run.uploads, 1000 * sorted[sorted.size() / 2], 1000 * slowest);
 }
 
 }  // namespace

@@ -114,3 +114,9 @@ inline constexpr const char* kCMKInfoNumber = "number";
 // int: 1 audio, 2 video; int: the unit's identifier.
 inline constexpr const char* kCMKHitType = "type";
 inline constexpr const char* kCMKHitID = "id";
+// The link under a point of an EPUB page: "type" kCMKHitLinkInBook with the
+// "chapter" it leads to and, for a place in it, the "tag" (its fragment),
+// or kCMKHitLinkOutside with its address under "link".
+inline constexpr int64_t kCMKHitLinkInBook = 3;
+inline constexpr int64_t kCMKHitLinkOutside = 4;
+inline constexpr const char* kCMKHitLink = "link";

@@ -478,4 +478,86 @@ TEST_F(AppReader, TurningTheDeviceKeepsTheLayoutAndTheBackground) {
     EXPECT_EQ(0, reader.app->Wait(120)) << reader.app->Errors();
 }
 
+// ---- Links ------------------------------------------------------------------------------------------
+
+// The box of the first run of blue link text from the top of the page, in
+// the window's points: the blue pixels of the rows from the first one down
+// to 30 points below it.
+std::optional<apptest::PixelBox> FirstBlueRun(const apptest::XDriver::Picture& shown, int top, int bottom) {
+    auto blue = [&](int x, int y) {
+        const uint32_t p = shown.at(x, y);
+        return (p & 0xFF) > 150 && ((p >> 16) & 0xFF) < 90 && ((p >> 8) & 0xFF) < 90;
+    };
+    int first = -1;
+    for (int y = top; y < std::min(bottom, shown.height) && first < 0; ++y)
+        for (int x = 0; x < shown.width && first < 0; ++x)
+            if (blue(x, y)) first = y;
+    if (first < 0) return std::nullopt;
+    apptest::PixelBox box;
+    for (int y = first; y < first + 30 && y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) {
+            if (!blue(x, y)) continue;
+            ++box.count;
+            box.left = std::min<double>(box.left, x);
+            box.right = std::max<double>(box.right, x + 1);
+            box.top = std::min<double>(box.top, y);
+            box.bottom = std::max<double>(box.bottom, y + 1);
+        }
+    return box;
+}
+
+// A reader clicks the first link of links.epub (a book of the EPUB fixture
+// writer), "Begin Reading" on its contents page: the window turns to
+// chapter 3, with the ink lectra-read draws for the book's page 3 (not
+// page 2, which a turn would show).
+TEST_F(AppReader, AClickOnALinkIntoTheBookTurnsToItsTargetPage) {
+    const std::string book = folder.path() + "/links.epub";
+    ASSERT_TRUE(plat::fs::copyFile(std::string(LECTRA_TEST_DATA_DIR) + "/epub/links.epub", book));
+    constexpr int kPageTop = 50, kPageBottom = 928;
+    auto inkOf = [](const plat::Image& image) {
+        return apptest::BoxOf(image, 1, apptest::PixelKind::Ink, kPageTop, kPageBottom);
+    };
+    auto pageOf = [&](const char* page) -> std::optional<apptest::PixelBox> {
+        const std::string out = folder.path() + "/links-page" + page + ".png";
+        const std::string command = std::string(LECTRA_READ_COMMAND) + " '" + book + "' --page " + page +
+                                    " --view 768x1024@2 --home '" + folder.path() + "/links-read' -o '" + out +
+                                    "' > /dev/null 2>&1 < /dev/null";
+        auto drawn = std::system(command.c_str()) == 0 ? plat::Image::fromFile(out) : nullptr;
+        if (!drawn) return std::nullopt;
+        return inkOf(*apptest::Halved(*drawn));
+    };
+    const auto expected = pageOf("3"), turned = pageOf("2");
+    ASSERT_TRUE(expected && turned);
+    ASSERT_GT(expected->count, 1.5 * turned->count) << "page 3 shows more text than page 2";
+    auto inkShown = [&](const apptest::XDriver::Picture& shown) {
+        return inkOf(*plat::Image::copy(reinterpret_cast<const uint8_t*>(shown.pixels.data()), shown.width,
+                                        shown.height, shown.width * 4, true));
+    };
+
+    ReaderAtTheWindow reader(display.get(), folder.path() + "/links-home", folder.path(), {book});
+    ASSERT_TRUE(reader.window) << reader.app->Errors();
+    ASSERT_TRUE(reader.WaitField("page", "1")) << reader.State();
+    std::optional<apptest::PixelBox> link;
+    ASSERT_TRUE(apptest::WaitFor([&] {
+        auto shown = reader.Picture();
+        link = shown ? FirstBlueRun(*shown, kPageTop, kPageBottom) : std::nullopt;
+        return link && link->count > 200;
+    }, 60)) << "the contents page shows its links";
+
+    reader.input.click(static_cast<int>((link->left + link->right) / 2), static_cast<int>((link->top + link->bottom) / 2));
+    ASSERT_TRUE(reader.WaitField("page", "3")) << reader.State();
+    std::optional<apptest::XDriver::Picture> shown;
+    EXPECT_TRUE(apptest::WaitFor([&] {
+        shown = reader.Picture();
+        if (!shown || FirstBlueRun(*shown, kPageTop, kPageBottom)) return false;
+        const double count = inkShown(*shown).count;
+        return count > expected->count * 0.75 && count < expected->count * 1.25;
+    }, 60)) << "the page drawn is chapter 3's";
+    ASSERT_TRUE(shown);
+    apptest::ExpectSameBox(inkShown(*shown), *expected, 0.6);
+
+    CloseWindow(display.get(), *reader.window);
+    EXPECT_EQ(0, reader.app->Wait(120)) << reader.app->Errors();
+}
+
 }  // namespace

@@ -186,8 +186,8 @@ constexpr char16_t kOnePixelPng[] =
 
 // The library page's own script: the list it is sent shows as text (a
 // title that looks like markup stays text) with its covers, a tap on a book opens it by its
-// name, a second tap on its delete button deletes it, and the transfer
-// button opens the transfer screen.
+// name, a second tap on its delete button deletes it, the transfer button
+// opens the books transfer screen and the main menu's item the fonts one.
 TEST(WebViewerDesktop, TheLibraryPageShowsTheListAsTextAndSendsItsCommands) {
     if (!plat::test::displaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
     ASSERT_TRUE(plat::shell::available()) << "the display " << std::getenv("DISPLAY") << " does not answer";
@@ -231,9 +231,23 @@ TEST(WebViewerDesktop, TheLibraryPageShowsTheListAsTextAndSendsItsCommands) {
     text = page.Call("document.body.innerText.toString", {});
     ASSERT_TRUE(text);
     EXPECT_EQ(text->find("notes"), std::string::npos) << "a deleted book stays listed";
-    // The bar's last control opens the transfer screen.
-    page.Call("document.body.firstElementChild.lastElementChild.click", {});
+    // The bar's transfer button opens the books transfer screen, and the
+    // main menu at its end the fonts screen.
+    // The bar ends with the transfer button and the menu (its button, then
+    // its list of items).
+    const std::string menu = "document.body.firstElementChild.lastElementChild";
+    page.Call(menu + ".previousElementSibling.click", {});
     EXPECT_TRUE(WebPumpUntil([&] { return page.Reached("runServiceA()"); }, 10));
+    // Answers come as JSON text.
+    auto menuHidden = [&] { return page.Call(menu + ".lastElementChild.hidden.toString", {}); };
+    EXPECT_EQ(menuHidden(), "\"true\"");
+    page.Call(menu + ".firstElementChild.click", {});
+    EXPECT_TRUE(WebPumpUntil([&] { return menuHidden() == std::optional<std::string>("\"false\""); }, 10));
+    auto focused = page.Call("document.activeElement.id.toString", {});
+    EXPECT_EQ(focused, "\"font-transfer\"") << "the menu's first item takes the focus";
+    page.Call("document.activeElement.click", {});
+    EXPECT_TRUE(WebPumpUntil([&] { return page.Reached("runServiceB()"); }, 10));
+    EXPECT_EQ(menuHidden(), "\"true\"") << "a choice closes the menu";
 }
 
 // The launch page's web view, made before any window, takes its place in

@@ -148,6 +148,11 @@ int64_t CMKEPubEngine::getReflowElemIndex(const PageData& pageData) {
     return data ? data->flowPos().lSubIndex : 0;
 }
 
+std::shared_ptr<plat::Dict> CMKEPubEngine::hitTestObjectByPos(const PageData& pageData, plat::Point point) {
+    auto strategy = epubStrategy();
+    return strategy ? strategy->linkAtPoint(pageData, point) : nullptr;
+}
+
 // ---- Positions ---------------------------------------------------------------------------
 
 bool CMKEPubEngine::getPositionfromDataToPosition(const PageData& pageData,
@@ -286,7 +291,8 @@ void CMKEPubEngine::getPagesBreak(const PageData&) {
             number <= std::numeric_limits<int32_t>::max() ? second->GetChapter(static_cast<int32_t>(number)) : nullptr;
         if (chapter) {
             int32_t pages = 0;
-            chapter->CountPages(&pages);
+            // A chapter the book cannot show has its notice page.
+            if (chapter->CountPages(&pages) != 0) pages = 1;
             running += pages;
             results->push(running);
         }

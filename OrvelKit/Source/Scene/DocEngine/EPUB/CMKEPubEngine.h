@@ -55,6 +55,9 @@ public:
     bool canPagePrevious(const PageData& pageData) override;
     int64_t getReflowParaIndex(const PageData& pageData) override;
     int64_t getReflowElemIndex(const PageData& pageData) override;
+    // The link under a point of the page (view points of its cell): the
+    // strategy's answer (CMKDocDictKeys.h), null off the links.
+    std::shared_ptr<plat::Dict> hitTestObjectByPos(const PageData& pageData, plat::Point point) override;
 
     // ---- Positions -----------------------------------------------------------------------
     // The strategy's position with "flowScale" and the chapter's title

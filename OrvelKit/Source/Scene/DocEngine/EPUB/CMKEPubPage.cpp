@@ -348,7 +348,12 @@ double CMKEPubPage::percentOfPageLocked(int64_t chapter, int64_t page, double sh
     if (page < 1 || page > std::numeric_limits<int32_t>::max()) return 1;
     __EKPAGELOCATION location;
     IEPKPage* handle = found->GetPageByNumber(static_cast<int32_t>(page), &location);
-    if (!handle) return 1;
+    if (!handle) {
+        // The one page of a chapter the book cannot show stands at the
+        // chapter's start.
+        if (page != 1 || location.result == 0) return 1;
+        return chapter == 1 ? 0.0 : percentBeforeChapterLocked(chapter, pageSize);
+    }
     found->ReleasePage(handle);
     double start = location.percent * share;
     return chapter == 1 ? start : start + percentBeforeChapterLocked(chapter, pageSize);

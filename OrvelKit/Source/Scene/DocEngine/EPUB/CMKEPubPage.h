@@ -13,8 +13,9 @@
 // re-located page across chapters, and converts between page data and the
 // position dictionary (CMKDocDictKeys.h) by flow position, anchor, fraction
 // of the book or page. It searches the book one page a step through the
-// search dictionary, and answers the reading view's selections through the
-// select page (CMKEPubSelectPage).
+// search dictionary, answers the reading view's selections through the
+// select page (CMKEPubSelectPage), and finds the link under a tap. A
+// chapter the book lists but cannot show is one page that says why.
 //
 // Locks: everything that may parse, lay out, release or draw a chapter, and
 // the strategy's own state (the parsed-chapter list, the font names, the
@@ -156,6 +157,24 @@ public:
     std::shared_ptr<CMKPageTextObject> getWordByPointFromPointToPointStartToPointEndIsSelectAll(
         const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) override;
 
+    // The link under a view point of the page (CMKDocDictKeys.h: "type",
+    // "chapter", "tag", "link"); null off the links, and for a link into
+    // the book that names no chapter of its spine (a picture, say).
+    std::shared_ptr<plat::Dict> linkAtPoint(const PageData& pageData, plat::Point point);
+
+    // ---- Chapters the book cannot show -------------------------------------------------
+    // A chapter the book lists but cannot show (its document missing from
+    // the container, larger than a chapter may be, or damaged) has one
+    // page, a notice that says why; paging, positions, search and the page
+    // count go through it to the chapters after it.
+    enum class ChapterTrouble { kNone, kMissing, kTooLarge, kDamaged };
+    ChapterTrouble chapterTrouble(int64_t chapter);
+    // The trouble of a chapter whose first page the kit refused with the
+    // code.
+    static ChapterTrouble troubleOfCode(int64_t code);
+    // The notice of a trouble in the reader's language; empty for kNone.
+    static plat::Str noticeOfTrouble(ChapterTrouble trouble);
+
     // The size in millimetres of a page laid out for a page size in view
     // points (its paint box at the settings' resolution).
     static plat::Size pageMillimetresOfSize(plat::Size pageSize);
@@ -205,9 +224,18 @@ private:
 
     // The kit's chapter of a number, null outside 1 to the chapter count.
     IEPKChapter* chapterOf(int64_t chapter) const;
-    // Draws the page into the shared bitmap and copies it out (locks held).
-    CMKDocEngineBuilder::PixelBuffer drawPageLocked(IEPKPage* page, CMKEPubDocPageData& pageData, int64_t* width,
-                                                    int64_t* height);
+    // The chapter of the page data, the book laid out for its page size and
+    // the chapter parsed; null when the book has no such chapter.
+    IEPKChapter* laidOutChapterLocked(const CMKEPubDocPageData& pageData);
+    // Draws the page into the shared bitmap over the reader's background
+    // and copies it out (locks held); without a page, the notice of the
+    // trouble of a chapter the book cannot show.
+    CMKDocEngineBuilder::PixelBuffer drawPageLocked(IEPKPage* page, ChapterTrouble trouble,
+                                                    CMKEPubDocPageData& pageData, int64_t* width, int64_t* height);
+    // Draws the notice over a page's pixels (its paint box in pixels).
+    void drawNoticeLocked(ChapterTrouble trouble, uint8_t* pixels, int64_t width, int64_t height,
+                          const __DK_BOX& box);
+    ChapterTrouble chapterTroubleLocked(int64_t chapter);
 
     IEPKBook* book_;
     std::vector<int64_t> chapterParsed_;  // newest first

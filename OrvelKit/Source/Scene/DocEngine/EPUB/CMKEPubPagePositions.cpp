@@ -102,15 +102,22 @@ CMKDocEngineBuilder::PixelBuffer CMKEPubPage::getPageImageBytesToWidthToHeight(c
     if (!isChapterParsedLocked(number)) setParsedChapterLocked(number, data->rcPage().size);
     IEPKChapter* chapter = chapterOf(number);
     int32_t page = EPubPositionsKitPage(data->nPageNumberOfChapter());
-    IEPKPage* handle = chapter && page ? chapter->GetPageByNumber(page, nullptr) : nullptr;
-    if (!handle) return nullptr;
-    CMKDocEngineBuilder::PixelBuffer pixels = drawPageLocked(handle, *data, width, height);
+    __EKPAGELOCATION location;
+    IEPKPage* handle = chapter && page ? chapter->GetPageByNumber(page, &location) : nullptr;
+    if (!handle) {
+        // A chapter the book cannot show has one page: its notice.
+        if (chapter && page == 1 && location.result != 0)
+            return drawPageLocked(nullptr, troubleOfCode(location.result), *data, width, height);
+        return nullptr;
+    }
+    CMKDocEngineBuilder::PixelBuffer pixels = drawPageLocked(handle, ChapterTrouble::kNone, *data, width, height);
     chapter->ReleasePage(handle);
     return pixels;
 }
 
-CMKDocEngineBuilder::PixelBuffer CMKEPubPage::drawPageLocked(IEPKPage* page, CMKEPubDocPageData& pageData,
-                                                            int64_t* width, int64_t* height) {
+CMKDocEngineBuilder::PixelBuffer CMKEPubPage::drawPageLocked(IEPKPage* page, ChapterTrouble trouble,
+                                                            CMKEPubDocPageData& pageData, int64_t* width,
+                                                            int64_t* height) {
     const plat::Size size = pageData.rcPage().size;
     if (!(size.width > 0 && size.width <= CMKBitMap::kMaxSide && size.height > 0 &&
           size.height <= CMKBitMap::kMaxSide))
@@ -145,14 +152,18 @@ CMKDocEngineBuilder::PixelBuffer CMKEPubPage::drawPageLocked(IEPKPage* page, CMK
     CMKDocEngineBuilder::setEnvironmentBackgroundImageDataWidthHeightSizeWithColorWithImageWithStretchImage(
         &pixels, pixelsWide, pixelsHigh, static_cast<int64_t>(bytes), background ? &*background : nullptr,
         setting->backgroundImage(), setting->bStretch());
-    __DK_BITMAPBUFFER_DEV device;
-    CMKDocEngineBuilder::setBaseDevOptionWidthHeightWithImage(&device, pixelsWide, pixelsHigh, true);
-    if (!device.pbyBuffer) return nullptr;
-    request.device = &device;
-    const int result = page->Render(&request);
-    if (result != 0 && result != kEPubPositionsRenderPartial) return nullptr;
+    if (page) {
+        __DK_BITMAPBUFFER_DEV device;
+        CMKDocEngineBuilder::setBaseDevOptionWidthHeightWithImage(&device, pixelsWide, pixelsHigh, true);
+        if (!device.pbyBuffer) return nullptr;
+        request.device = &device;
+        const int result = page->Render(&request);
+        if (result != 0 && result != kEPubPositionsRenderPartial) return nullptr;
+    } else {
+        drawNoticeLocked(trouble, pixels, pixelsWide, pixelsHigh, box);
+    }
     CMKDocEngineBuilder::PixelBuffer copy(new (std::nothrow) uint8_t[bytes]);
-    if (copy) std::memcpy(copy.get(), device.pbyBuffer, bytes);
+    if (copy) std::memcpy(copy.get(), pixels, bytes);
     return copy;
 }
 
@@ -237,7 +248,12 @@ CMKEPubPage::PageData CMKEPubPage::neighbourLocked(const PageData& pageData, int
             if (!before) return nullptr;
             location = __EKPAGELOCATION();
             IEPKPage* last = before->GetPageByNumber(-1, &location);
-            if (!last) return nullptr;
+            if (!last) {
+                // A chapter the book cannot show is its one notice page.
+                if (chapterTroubleLocked(chapter - 1) != ChapterTrouble::kNone)
+                    return answer(chapter - 1, 1, __EKFLOWPOSITION());
+                return nullptr;
+            }
             before->ReleasePage(last);
             return answer(chapter - 1, location.pageCount, location.position);
         }
@@ -253,7 +269,8 @@ CMKEPubPage::PageData CMKEPubPage::neighbourLocked(const PageData& pageData, int
             if (!after) return nullptr;
             location = __EKPAGELOCATION();
             IEPKPage* first = after->GetPageByNumber(1, &location);
-            if (!first) return nullptr;
+            // A chapter the book cannot show is its one notice page.
+            if (!first) return location.result != 0 ? answer(chapter + 1, 1, __EKFLOWPOSITION()) : nullptr;
             after->ReleasePage(first);
             return answer(chapter + 1, 1, location.position);
         }
@@ -261,7 +278,11 @@ CMKEPubPage::PageData CMKEPubPage::neighbourLocked(const PageData& pageData, int
             IEPKChapter* found = chapterOf(chapter);
             if (!found) return nullptr;
             IEPKPage* handle = found->GetPageByPosition(data.flowPos(), &location);
-            if (!handle) return nullptr;
+            if (!handle) {
+                if (chapterTroubleLocked(chapter) != ChapterTrouble::kNone)
+                    return answer(chapter, 1, __EKFLOWPOSITION());
+                return nullptr;
+            }
             found->ReleasePage(handle);
             return answer(chapter, location.pageNumber, location.position);
         }
@@ -322,6 +343,17 @@ void CMKEPubPage::positionToPageDataLocked(CMKEPubDocPageData& pageData, const p
     if (mode == Mode::Anchor) {
         const std::wstring tag = EPubPositionsWide(position.get(kCMKPosTag).toStr());
         handle = found->GetPageByAnchor(tag.c_str(), &location);
+        // The page is named by its start, as a turn names it: the anchor's
+        // own place may lie before it (a paragraph's start, ahead of its
+        // first line on this page), where a new layout would find the page
+        // before.
+        __EKPAGELOCATION start;
+        start.position = location.position;  // kept when the kit records no start
+        IEPKPage* same = handle ? found->GetPageByNumber(location.pageNumber, &start) : nullptr;
+        if (same) {
+            found->ReleasePage(same);
+            location.position = start.position;
+        }
     } else if (mode == Mode::Page) {
         const int32_t kitPage = EPubPositionsKitPage(page);
         handle = kitPage ? found->GetPageByNumber(kitPage, &location) : nullptr;
@@ -333,6 +365,10 @@ void CMKEPubPage::positionToPageDataLocked(CMKEPubDocPageData& pageData, const p
         found->ReleasePage(handle);
         pageData.setNPageNumberOfChapter(location.pageNumber);
         pageData.setFlowPos(location.position);
+    } else if (chapterTroubleLocked(chapter) != ChapterTrouble::kNone) {
+        // A chapter the book cannot show: its one notice page.
+        pageData.setNPageNumberOfChapter(1);
+        pageData.setFlowPos(__EKFLOWPOSITION());
     }
     pageData.setNPageNumber(chapter);
 }

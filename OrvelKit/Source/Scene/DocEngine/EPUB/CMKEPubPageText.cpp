@@ -178,9 +178,7 @@ std::shared_ptr<CMKPageTextObject> CMKEPubPage::selectOnPage(const PageData& pag
     CMKLock::EPUBHold hold;
     const int64_t c = data->nPageNumber(), k = data->nPageNumberOfChapter();
     const plat::Rect view = data->rcPage();
-    applyLayoutLocked(view.size);
-    if (!isChapterParsedLocked(c)) setParsedChapterLocked(c, view.size);
-    IEPKChapter* chapter = chapterOf(c);
+    IEPKChapter* chapter = laidOutChapterLocked(*data);
     const int32_t kitPage = EPubTextKitNumber(k);
     __EKPAGELOCATION location;
     IEPKPage* page = chapter && kitPage ? chapter->GetPageByNumber(kitPage, &location) : nullptr;
@@ -205,6 +203,46 @@ std::shared_ptr<CMKPageTextObject> CMKEPubPage::selectOnPage(const PageData& pag
         break;
     }
     chapter->ReleasePage(page);
+    return answer;
+}
+
+IEPKChapter* CMKEPubPage::laidOutChapterLocked(const CMKEPubDocPageData& pageData) {
+    const plat::Size size = pageData.rcPage().size;
+    applyLayoutLocked(size);
+    if (!isChapterParsedLocked(pageData.nPageNumber())) setParsedChapterLocked(pageData.nPageNumber(), size);
+    return chapterOf(pageData.nPageNumber());
+}
+
+std::shared_ptr<plat::Dict> CMKEPubPage::linkAtPoint(const PageData& pageData, plat::Point point) {
+    auto* data = dynamic_cast<CMKEPubDocPageData*>(pageData.get());
+    if (!data || !book_) return nullptr;
+    CMKLock::EPUBHold hold;
+    const int64_t c = data->nPageNumber(), k = data->nPageNumberOfChapter();
+    const plat::Rect view = data->rcPage();
+    if (!laidOutChapterLocked(*data) || !EPubTextKitNumber(k)) return nullptr;
+    const plat::Size millimetres = pageMillimetresOfSize(view.size);
+    CMKEPubSelectPage select(book_, c);
+    CMKEPubSelectPage::Link link = select.getLinkPageRectCurrentViewRectAtPoint(
+        k, plat::Rect(0, 0, millimetres.width, millimetres.height), view, point);
+    // A fragment alone names no document, so the kit finds no chapter for
+    // it: it is a place in the page's own chapter.
+    if (link.kind == CMKEPubSelectPage::Link::kOutside && !link.address.empty() && link.address[0] == u'#') {
+        link.kind = CMKEPubSelectPage::Link::kInBook;
+        link.chapter = c;
+        link.anchor = link.address.substr(1);
+    }
+    auto answer = plat::Dict::make();
+    if (link.kind == CMKEPubSelectPage::Link::kInBook) {
+        if (link.chapter < 1 || link.chapter > nTotalNumber()) return nullptr;
+        answer->set(kCMKHitType, kCMKHitLinkInBook);
+        answer->set(kCMKPosChapter, link.chapter);
+        if (!link.anchor.empty()) answer->set(kCMKPosTag, link.anchor);
+    } else if (link.kind == CMKEPubSelectPage::Link::kOutside) {
+        answer->set(kCMKHitType, kCMKHitLinkOutside);
+        answer->set(kCMKHitLink, link.address);
+    } else {
+        return nullptr;
+    }
     return answer;
 }
 

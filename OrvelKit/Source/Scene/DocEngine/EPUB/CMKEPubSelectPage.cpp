@@ -17,6 +17,7 @@
 #include "Scene/DocEngine/CMKDocEngineBuilder.h"
 #include "core/Text.h"
 #include "epub/book/EPKBook.h"
+#include "epub/book/EKLinkTarget.h"
 #include "epub/book/EPKChapter.h"
 #include "epub/layout/EKPageItem.h"
 #include "epub/layout/IEPKLayoutEnumerator.h"
@@ -130,6 +131,27 @@ std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::getTextInfoPageRectWithSca
         if (auto content = CMKDocEngineBuilder::WCharArrayToNSString(text)) selection->setStrContent(*content);
     }
     return selection;
+}
+
+CMKEPubSelectPage::Link CMKEPubSelectPage::getLinkPageRectCurrentViewRectAtPoint(int64_t page, plat::Rect pageRect,
+                                                                                 plat::Rect viewRect,
+                                                                                 plat::Point point) {
+    EPubSelectPageHold hold(erkBook_, nChapter_, page);
+    const double s = EPubSelectScale(pageRect, viewRect);
+    Link link;
+    if (!hold.page() || s == 0) return link;
+    const plat::Point p = EPubSelectToPage(pageRect, s, point);
+    EKHitTestRecord hit;
+    if (hold.page()->HitTestObject(&hit, p.x, p.y) != 1 || !hit.item) return link;
+    if (hit.objectKind == kEPKHitLinkInBook && hit.item->linkTarget) {
+        link.kind = Link::kInBook;
+        link.chapter = hit.item->linkTarget->chapter;
+        link.anchor = CMKDocEngineBuilder::WCharArrayToNSString(hit.item->linkTarget->anchor).value_or(plat::Str());
+    } else if (hit.objectKind == kEPKHitLinkOutside && hit.item->linkText) {
+        link.kind = Link::kOutside;
+        link.address = CMKDocEngineBuilder::WCharArrayToNSString(hit.item->linkText).value_or(plat::Str());
+    }
+    return link;
 }
 
 std::shared_ptr<CMKPageTextObject>

@@ -21,6 +21,7 @@
 
 #include "Scene/CMKPageObject.h"
 #include "core/Geometry.h"
+#include "core/Value.h"
 
 class IEPKBook;
 class IEPKPage;
@@ -43,6 +44,20 @@ public:
     std::shared_ptr<CMKPageTextObject> hitTestByLinePageRectCurrentViewRectFromPointStartFromPointEndToPointStartToPointEnd(
         int64_t page, plat::Rect pageRect, plat::Rect viewRect, plat::Point from, plat::Point to, plat::Point* start,
         plat::Point* end);
+
+    // A link of the page: a link into the book names a chapter of the spine
+    // and the fragment after "#" in it (empty for the chapter's start), a
+    // link that leaves the book its address.
+    struct Link {
+        enum Kind { kNone, kInBook, kOutside } kind = kNone;
+        int64_t chapter = 0;
+        plat::Str anchor;
+        plat::Str address;
+    };
+    // The link of the item under the view point (a link into the book before
+    // one out of it, where items overlap); kNone off the links.
+    Link getLinkPageRectCurrentViewRectAtPoint(int64_t page, plat::Rect pageRect, plat::Rect viewRect,
+                                               plat::Point point);
 
     // The page's text between two page points as a text object: nil when
     // the page refuses or selects nothing.

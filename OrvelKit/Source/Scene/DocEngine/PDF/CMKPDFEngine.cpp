@@ -70,7 +70,7 @@ bool PDFEngineDocEncoded(const plat::Secret& password, std::string* out) {
     return ok;
 }
 
-// A page fitted to a view: the page rectangle's whole units, the fit scale
+// A page fitted to a view: the page rectangle's size, the fit scale
 // (single precision, as the page images are measured) and the fitted size
 // in points.
 struct PDFEngineFit {
@@ -88,10 +88,11 @@ bool PDFEngineFits32(double value) { return value > -2147483648.0 && value < 214
 bool PDFEngineFitPage(const plat::Rect& page, const plat::Rect& view, int32_t fitType, double zoom,
                       PDFEngineFit* fit) {
     if (!PDFEngineFits32(page.size.width) || !PDFEngineFits32(page.size.height)) return false;
-    const auto pw = static_cast<int32_t>(page.size.width), ph = static_cast<int32_t>(page.size.height);
-    if (pw < 1 || ph < 1) return false;
-    fit->fpw = static_cast<float>(pw);
-    fit->fph = static_cast<float>(ph);
+    // The page's own size, fractions kept: a page of a few points cut to its
+    // whole points would be drawn larger than the image made for it.
+    fit->fpw = static_cast<float>(page.size.width);
+    fit->fph = static_cast<float>(page.size.height);
+    if (!(fit->fpw > 0 && fit->fph > 0)) return false;
     const double vw = view.width(), vh = view.height();
     double outW = 0, outH = 0;
     if (fitType == 0 && !(static_cast<double>(fit->fpw / fit->fph) > vw / vh)) {
@@ -106,7 +107,7 @@ bool PDFEngineFitPage(const plat::Rect& page, const plat::Rect& view, int32_t fi
     if (!PDFEngineFits32(outW) || !PDFEngineFits32(outH)) return false;
     fit->outW = static_cast<int32_t>(outW);
     fit->outH = static_cast<int32_t>(outH);
-    return fit->outW > 0 && fit->outH > 0;
+    return fit->outW > 0 && fit->outH > 0 && std::isfinite(fit->k);
 }
 
 // A float that truncates to a 32-bit integer.

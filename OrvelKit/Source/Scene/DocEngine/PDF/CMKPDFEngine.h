@@ -31,8 +31,9 @@ class CMKPDFEngine : public CMKDocEngine {
 public:
     // Pages whose parsed content the document keeps.
     static constexpr int32_t kPageCacheLimit = 3;
-    // The page-drawing flags of every render.
-    static constexpr int32_t kRenderFlags = 14;
+    // The page-drawing flags of every render: smoothed images and
+    // anti-aliased paths and glyphs, never one-bit glyphs (value 8).
+    static constexpr int32_t kRenderFlags = 6;
 
     CMKPDFEngine();
     ~CMKPDFEngine() override;

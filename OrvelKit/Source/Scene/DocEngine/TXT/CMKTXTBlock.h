@@ -1,9 +1,9 @@
 // CMKTXTBlock: a stretch of a plain-text book as paging, the page-break run
 // and search read it: the file range it covers, its bytes and the text they
-// decoded to. Lines that did not decode are left out of the text; the
-// pieces that did decode keep where they stand in the text and in the file,
-// so any index of the text maps back to an exact file offset, also across
-// the lines left out.
+// decoded to. In lines that did not decode, each sequence that does not
+// decode reads as one U+FFFD; the pieces keep where they stand in the text
+// and in the file (such a U+FFFD is a piece of its own), so any index of
+// the text maps back to an exact file offset.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +30,6 @@ struct CMKTXTBlock {
     std::vector<Piece> pieces;
 
     // The file offset where the text's unit `index` begins; past the text,
-    // the block's end. An index that falls where left-out lines lie maps
-    // past them.
+    // the block's end.
     int64_t fileOffsetOfIndex(size_t index) const;
 };

@@ -2,6 +2,8 @@
 // prefixes and line breaks per text coding.
 #include "Scene/DocEngine/TXT/CMKTXTCodec.h"
 
+#include <algorithm>
+
 #include "core/Text.h"
 
 namespace {
@@ -76,6 +78,79 @@ std::optional<plat::Str> CMKTXTCodec::decode(std::string_view bytes, int32_t cod
     plat::text::Decoded decoded = plat::text::decode(bytes, encodingName(coding));
     if (!decoded.ok) return std::nullopt;
     return std::move(decoded.text);
+}
+
+size_t CMKTXTCodec::undecodableLength(std::string_view bytes, int32_t coding) {
+    if (bytes.empty()) return 0;
+    switch (coding) {
+        case kCodingUTF8:
+        case kCodingUTF8Mark: {
+            auto lead = static_cast<unsigned char>(bytes[0]);
+            // The characters a lead starts and the range its second byte
+            // takes (no overlong forms, surrogates or values past U+10FFFF).
+            size_t length = 0;
+            unsigned char low = 0x80, high = 0xBF;
+            if (lead >= 0xC2 && lead <= 0xDF) {
+                length = 2;
+            } else if (lead >= 0xE0 && lead <= 0xEF) {
+                length = 3;
+                if (lead == 0xE0) low = 0xA0;
+                if (lead == 0xED) high = 0x9F;
+            } else if (lead >= 0xF0 && lead <= 0xF4) {
+                length = 4;
+                if (lead == 0xF0) low = 0x90;
+                if (lead == 0xF4) high = 0x8F;
+            } else {
+                return 1;
+            }
+            size_t taken = 1;
+            while (taken < length && taken < bytes.size()) {
+                auto next = static_cast<unsigned char>(bytes[taken]);
+                if (taken == 1 ? next < low || next > high : (next & 0xC0) != 0x80) break;
+                ++taken;
+            }
+            return taken;
+        }
+        case kCodingUTF16BE:
+        case kCodingUTF16LE: return std::min<size_t>(2, bytes.size());
+        case kCodingGB18030:
+        case kCodingBig5: return 1;
+        default: return std::min<size_t>(4, bytes.size());
+    }
+}
+
+plat::Str CMKTXTCodec::decodeReplacing(std::string_view bytes, int32_t coding, std::vector<Stretch>* stretches) {
+    plat::Str text;
+    plat::text::Decoder decoder(encodingName(coding));
+    auto add = [&](size_t length, std::u16string_view units, bool replaced) {
+        text.append(units);
+        if (!stretches) return;
+        if (!replaced && !stretches->empty() && !stretches->back().replaced) {
+            stretches->back().bytes += length;
+            stretches->back().units += units.size();
+        } else {
+            stretches->push_back({length, units.size(), replaced});
+        }
+    };
+    // Decoded a window at a time, so that a line with many bad bytes is not
+    // decoded again from each of them to its end.
+    constexpr size_t kWindow = 256;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const size_t rest = bytes.size() - at;
+        const size_t window = std::min(rest, kWindow);
+        plat::text::Decoded decoded = decoder.decode(bytes.substr(at, window));
+        const size_t good = decoded.ok ? window : std::min(decoded.errorOffset, window);
+        if (good > 0) add(good, decoded.text, false);
+        at += good;
+        // A character the window's end cut is read with the next window.
+        const bool cutByTheWindow = !decoded.ok && window < rest && good > 0 && good + 4 > window;
+        if (decoded.ok || cutByTheWindow) continue;
+        const size_t bad = std::max<size_t>(1, undecodableLength(bytes.substr(at), coding));
+        add(bad, u"\uFFFD", true);
+        at += bad;
+    }
+    return text;
 }
 
 size_t CMKTXTCodec::bytesOfUnits(std::string_view bytes, int32_t coding, std::u16string_view text, size_t units) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/Value.h"
 
@@ -43,6 +44,24 @@ public:
     // The bytes decoded whole, or nullopt when any of them does not decode
     // (also a character cut at the end).
     static std::optional<plat::Str> decode(std::string_view bytes, int32_t coding);
+
+    // A stretch of bytes as decodeReplacing read them: its length in bytes
+    // and in UTF-16 units; a stretch that did not decode is one U+FFFD.
+    struct Stretch {
+        size_t bytes = 0;
+        size_t units = 0;
+        bool replaced = false;
+    };
+    // The bytes decoded with every sequence that does not decode (also one
+    // cut at the end) read as one U+FFFD, and the stretches they fell into,
+    // in order: the stretches' bytes add up to all the bytes, their units
+    // to the text.
+    static plat::Str decodeReplacing(std::string_view bytes, int32_t coding, std::vector<Stretch>* stretches);
+    // How many bytes at the start of `bytes`, which do not decode there, one
+    // U+FFFD stands for: in UTF-8 the lead byte and the continuation bytes
+    // that may follow it (the longest start of a character), in UTF-16 one
+    // unit, else one byte.
+    static size_t undecodableLength(std::string_view bytes, int32_t coding);
     // How many of `bytes` decoded to the first `units` UTF-16 units of
     // `text`, where `text` is what `bytes` decoded to. A count inside a
     // surrogate pair counts the whole pair; past the text, all the bytes.

@@ -10,6 +10,7 @@
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/TXT/CMKTXTCatalog.h"
 #include "Scene/DocEngine/TXT/CMKTXTFlow.h"
+#include "Shared/CMKLocalized.h"
 #include "Shared/CMKScreen.h"
 #include "Shared/CMKSettingData.h"
 #include "core/Device.h"
@@ -83,6 +84,9 @@ int32_t CMKTXTEngine::openBookfromPathWithCode(const plat::Str& path, const plat
     useFlowWithScale(flow, scale);
     CMKDocEngine::openBookfromPathWithCode(path, nullptr);
     holdsText_ = findsText();
+    // A book with nothing to show says so over its blank page (the scene
+    // does): its first page needs no notice of its own.
+    if (!holdsText_) undecodableNotice_.clear();
     getOutline();
     return kOpenDone;
 }
@@ -152,6 +156,7 @@ int32_t CMKTXTEngine::openBookfromPathWithProcessorWithTextRendererWithBookStrat
         _totalFileLength = static_cast<int64_t>(_fileHandle->size());
         _textCoding = getTextEncoding();
         setStringEncodingAccordingToResult(_textCoding);
+        judgeTextReadability();
         _pageLineSize = plat::Device::isPad() ? 200 : 100;
     }
     auto forgetFile = [&] {
@@ -211,7 +216,21 @@ bool CMKTXTEngine::hasOpenedDoc() const { return _fileHandle.has_value(); }
 
 int32_t CMKTXTEngine::getTextEncoding() {
     if (!_fileHandle) return CMKTXTCodec::kCodingShort;
-    return textCodingOfHead(_fileHandle->readAt(0, kDetectionBytes));
+    return textCodingOfHead(_fileHandle->readAt(0, kDetectionReadOnBytes));
+}
+
+void CMKTXTEngine::judgeTextReadability() {
+    std::string head = readAt(_fileStartPos, static_cast<int64_t>(kDetectionReadOnBytes));
+    const bool toTheEnd = _fileStartPos + static_cast<int64_t>(head.size()) >= _totalFileLength;
+    _textReadability = readabilityOfText(head, _fileStartPos, _textCoding, toTheEnd);
+    undecodableNotice_.clear();
+    if (_textReadability != kTextMostlyUndecodable) return;
+    undecodableNotice_ = CMKLocalizedString(kUndecodableNoticeKey);
+    // A book opened for its cover or its information is not being read.
+    if (isPreOpenBook()) return;
+    std::string name = _filePathUtf8.substr(_filePathUtf8.find_last_of('/') + 1);
+    plat::Log("plain-text book " + name + ": most of its first lines do not decode as " + stringEncoding() +
+              ": its encoding is not recognised (what does not decode shows as U+FFFD)");
 }
 
 void CMKTXTEngine::setStringEncodingAccordingToResult(int32_t coding) {

@@ -9,8 +9,11 @@
 // is a byte offset into the file, and the book's page count is the file's
 // length.
 //
-// Lines that do not decode are left out of the text and recorded as dirty
-// lines (byte ranges, each once, under their own lock).
+// In lines that do not decode, each sequence that does not decode reads as
+// U+FFFD where it stands (and maps back to its bytes); the lines are
+// recorded as dirty lines (byte ranges, each once, under their own lock).
+// A book most of whose first lines do not decode starts its first page
+// with a notice that says so, and opening logs it.
 //
 // Threads: paging and page drawing run under the render lock of CMKLock;
 // the page-break run (getPagesBreak) runs on its caller's thread with a
@@ -47,13 +50,31 @@ public:
     // A Big5 score (BIG5Probability over the first 4 KiB) at or above this
     // picks Big5 for a book without a mark that is not UTF-8.
     static constexpr int32_t kBig5Threshold = 70;
-    // Bytes of the start of the file that detection reads.
+    // Bytes of the start of the file that the Big5 score reads.
     static constexpr size_t kDetectionBytes = 4096;
+    // Bytes the UTF-8 test reads, from the first byte above 0x7F.
+    static constexpr size_t kUTF8SampleBytes = 100;
+    // Bytes of the start of the file that opening reads: where to look for
+    // the first byte above 0x7F, and how much of the book is judged for
+    // whether it decodes (more than the largest first block a page reads).
+    static constexpr size_t kDetectionReadOnBytes = 65536;
+    // What opening found of the book's text (textReadability).
+    enum : int32_t {
+        kTextReadable = 0,
+        // Nothing but blank lines (or nothing) after the mark.
+        kTextEmpty = 1,
+        // Most of the lines read at opening do not decode in the encoding
+        // found: the book's first page starts with the notice that says so.
+        kTextMostlyUndecodable = 2,
+    };
     // A block whose last line runs on without a delimiter is cut this many
     // bytes after its planned end (at a character's end).
     static constexpr int64_t kMaxLineExtension = 16384;
     // Searching back or forth for a line break stops this many bytes away.
     static constexpr int64_t kMaxLineBreakSearch = 65536;
+    // The SDK's text of the notice on the first page of a book mostly
+    // undecodable.
+    static constexpr const char* kUndecodableNoticeKey = "STRING_TXT_ENCODING_NOT_RECOGNISED";
 
     CMKTXTEngine();
     ~CMKTXTEngine() override;
@@ -79,8 +100,19 @@ public:
     int32_t textCoding() const { return _textCoding; }
     const char* stringEncoding() const { return CMKTXTCodec::encodingName(_eStringEncoding); }
     // The coding of a book whose file starts with `head` (up to its first
-    // kDetectionBytes bytes).
+    // kDetectionReadOnBytes bytes).
     static int32_t textCodingOfHead(std::string_view head);
+    // Whether the lines of `bytes` (read at `fileOffset`; the file's end
+    // when toTheEnd, else the last line, cut by the read, is left out
+    // unless it is the only one) hold text that decodes in the coding:
+    // kTextEmpty when none holds text and the book ends there,
+    // kTextMostlyUndecodable when more than half of those that hold text
+    // do not decode, else kTextReadable.
+    static int32_t readabilityOfText(std::string_view bytes, int64_t fileOffset, int32_t coding, bool toTheEnd);
+    int32_t textReadability() const { return _textReadability; }
+    // The notice the first page starts with (empty unless the book is
+    // mostly undecodable), in the reader's language.
+    const plat::Str& undecodableNotice() const { return undecodableNotice_; }
     // The detection tests over the first `length` bytes.
     static int32_t getTextEncodingByAsciiCharWithLength(const uint8_t* bytes, size_t length);
     static bool isTextUTF8NoBomWithLength(const uint8_t* bytes, size_t length);
@@ -213,6 +245,9 @@ private:
     bool findDelimiterBefore(int64_t* offset);
     // The first offset at or after `offset` where a character starts.
     int64_t alignToCharacter(int64_t offset);
+    // Judges the start of the book (textReadability) and, for a book mostly
+    // undecodable, takes the notice and logs it.
+    void judgeTextReadability();
     // Frees the renderer, processor, flow, catalog and file; idempotent.
     void closeFile();
     // Fills each empty slot: a renderer set up from the settings, its
@@ -245,6 +280,8 @@ private:
     std::vector<std::pair<int64_t, int64_t>> _dirtyLines;
     int32_t _eStringEncoding = 0;
     int32_t _textCoding = 0;
+    int32_t _textReadability = kTextReadable;
+    plat::Str undecodableNotice_;
     std::atomic<double> dFontSize{19.2};
     // The flow's scale as the last open or settings update left it, for the
     // page-break run.

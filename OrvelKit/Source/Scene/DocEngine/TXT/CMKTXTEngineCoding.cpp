@@ -1,6 +1,8 @@
 // How the plain-text engine decides a book's encoding: the byte-order mark,
-// then a UTF-8 test over the first 100 bytes, then a Big5 score over the
-// first 4 KiB, else GB 18030.
+// then a UTF-8 test over 100 bytes from the first byte above 0x7F (ASCII
+// alone decides nothing, and a start of ASCII only reads as UTF-8), then a
+// Big5 score over the first 4 KiB, else GB 18030; and how much of the
+// book's start decodes in the encoding found.
 #include <algorithm>
 #include <array>
 
@@ -51,6 +53,23 @@ bool TxtHasHighByte(const uint8_t* bytes, size_t length) {
     return false;
 }
 
+// The length of a sample without a UTF-8 sequence that its end cuts (a lead
+// byte whose continuation bytes run past the end, and those that are
+// there): a character the sample cut is neither right nor wrong.
+size_t TxtLengthWithoutCutSequence(const uint8_t* bytes, size_t length) {
+    for (size_t back = 1; back <= 3 && back <= length; ++back) {
+        uint8_t byte = bytes[length - back];
+        if ((byte & 0xC0) == 0x80) continue;
+        size_t needed = byte >= 0xF8 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return needed > back ? length - back : length;
+    }
+    return length;
+}
+
+// Bytes that leave a line blank in every coding: NUL (the other half of a
+// UTF-16 unit), tab, line feed, carriage return and space.
+bool TxtIsBlankByte(char byte) { return byte == 0 || byte == '\t' || byte == '\n' || byte == '\r' || byte == ' '; }
+
 }  // namespace
 
 int32_t CMKTXTEngine::big5Weight(uint8_t lead, uint8_t trail) {
@@ -81,6 +100,7 @@ bool CMKTXTEngine::isTextUTF8NoBomWithLength(const uint8_t* bytes, size_t length
 
 bool CMKTXTEngine::UTF8ProbabilityWithLength(const uint8_t* bytes, size_t length) {
     if (!bytes) return false;
+    length = TxtLengthWithoutCutSequence(bytes, length);
     size_t ascii = 0, utf8 = 0;
     auto follower = [&](size_t at) { return at < length && bytes[at] >= 0x80 && bytes[at] <= 0xBF; };
     for (size_t i = 0; i < length; ++i) {
@@ -139,7 +159,17 @@ int32_t CMKTXTEngine::textCodingOfHead(std::string_view head) {
     if (bytes[0] == 0xFE && bytes[1] == 0xFF) return CMKTXTCodec::kCodingUTF16BE;
     if (bytes[0] == 0xEF && bytes[1] == 0xBB)
         return head.size() >= 3 && bytes[2] == 0xBF ? CMKTXTCodec::kCodingUTF8Mark : CMKTXTCodec::kCodingGB18030;
-    int32_t coding = getTextEncodingByAsciiCharWithLength(bytes, std::min<size_t>(head.size(), 100));
+    // ASCII decides nothing: the sample starts at the first byte above 0x7F
+    // of what was read, and a start of ASCII only reads as UTF-8 (which
+    // ASCII is).
+    size_t sampleStart = 0;
+    if (!TxtHasHighByte(bytes, std::min(head.size(), kUTF8SampleBytes))) {
+        auto high = std::find_if(head.begin(), head.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+        if (high == head.end()) return CMKTXTCodec::kCodingUTF8;
+        sampleStart = static_cast<size_t>(high - head.begin());
+    }
+    int32_t coding = getTextEncodingByAsciiCharWithLength(
+        bytes + sampleStart, std::min(head.size() - sampleStart, kUTF8SampleBytes));
     if (coding != CMKTXTCodec::kCodingGB18030) return coding;
 
     // Not UTF-8: Big5 when the sample scores like Big5 text and decodes as
@@ -149,4 +179,28 @@ int32_t CMKTXTEngine::textCodingOfHead(std::string_view head) {
     plat::text::Decoded decoded = plat::text::decode(sample, "BIG5");
     bool cutAtTheEnd = !decoded.ok && sample.size() == kDetectionBytes && decoded.errorOffset + 1 >= sample.size();
     return decoded.ok || cutAtTheEnd ? CMKTXTCodec::kCodingBig5 : coding;
+}
+
+int32_t CMKTXTEngine::readabilityOfText(std::string_view bytes, int64_t fileOffset, int32_t coding, bool toTheEnd) {
+    size_t lines = 0, undecodable = 0, at = 0;
+    while (at < bytes.size()) {
+        size_t lineBreak = CMKTXTCodec::findNextLineBreak(bytes, at, fileOffset, coding);
+        bool last = lineBreak == CMKTXTCodec::npos;
+        size_t end = last ? bytes.size()
+                          : std::min(bytes.size(), lineBreak + static_cast<size_t>(CMKTXTCodec::unitSize(coding)));
+        std::string_view line = bytes.substr(at, end - at);
+        at = end;
+        // A last line the read cut off counts only when it is the only one.
+        if (last && !toTheEnd && lines > 0) break;
+        if (std::all_of(line.begin(), line.end(), TxtIsBlankByte)) continue;
+        ++lines;
+        if (CMKTXTCodec::decode(line, coding)) continue;
+        if (last && !toTheEnd) {
+            plat::text::Decoded decoded = plat::text::decode(line, CMKTXTCodec::encodingName(coding));
+            if (decoded.errorOffset + 4 > line.size()) continue;
+        }
+        ++undecodable;
+    }
+    if (lines == 0) return toTheEnd ? kTextEmpty : kTextReadable;
+    return undecodable * 2 > lines ? kTextMostlyUndecodable : kTextReadable;
 }

@@ -265,9 +265,14 @@ std::optional<plat::Str> CMKTXTEngine::getBookMarkContentfromPage(const PageData
     auto page = std::dynamic_pointer_cast<CMKTXTDocPageData>(pageData);
     auto text = page ? std::dynamic_pointer_cast<CMKTXTPage>(page->pageTextData()) : nullptr;
     if (!text || text->pageContent.empty()) return std::nullopt;
-    size_t chars = std::min<size_t>({text->charInfoVec.size(), kTxtBookmarkChars});
-    size_t units = plat::str::utf16Index(text->pageContent, chars);
-    std::u16string_view head(text->pageContent.data(), std::min(units, text->pageContent.size()));
+    // The notice a page may start with is not the book's text.
+    std::u16string_view content(text->pageContent);
+    content.remove_prefix(std::min(text->noticeUnits, content.size()));
+    const size_t noticeChars = plat::str::kitIndex(text->pageContent, text->pageContent.size() - content.size());
+    const size_t records = text->charInfoVec.size() > noticeChars ? text->charInfoVec.size() - noticeChars : 0;
+    size_t chars = std::min<size_t>({records, kTxtBookmarkChars});
+    size_t units = plat::str::utf16Index(content, chars);
+    std::u16string_view head(content.data(), std::min(units, content.size()));
     size_t first = 0;
     while (first < head.size() && TxtIsTitleBlank(head[first])) ++first;
     if (first == head.size()) return std::nullopt;

@@ -232,12 +232,24 @@ CMKTXTBlock CMKTXTEngine::reConstructContentWithDataAndOffset(std::string bytes,
         if (auto text = CMKTXTCodec::decode(piece, _eStringEncoding)) {
             block.pieces.push_back({block.text.size(), text->size(), pieceOffset, static_cast<int64_t>(piece.size())});
             block.text += *text;
-        } else if (lineBreak != CMKTXTCodec::npos) {
-            int64_t lineStart = at == 0 ? lineStartBefore(pieceOffset) : pieceOffset;
-            recordDirtyLine(lineStart, fileOffset + static_cast<int64_t>(pieceEnd) - lineStart);
         } else {
+            // The line stays in the text, each sequence that does not decode
+            // shown as U+FFFD where it stands: a piece of its own that maps
+            // back to its bytes.
+            std::vector<CMKTXTCodec::Stretch> stretches;
+            plat::Str replaced = CMKTXTCodec::decodeReplacing(piece, _eStringEncoding, &stretches);
+            int64_t stretchOffset = pieceOffset;
+            size_t textIndex = block.text.size();
+            for (const CMKTXTCodec::Stretch& stretch : stretches) {
+                block.pieces.push_back({textIndex, stretch.units, stretchOffset, static_cast<int64_t>(stretch.bytes)});
+                textIndex += stretch.units;
+                stretchOffset += static_cast<int64_t>(stretch.bytes);
+            }
+            block.text += replaced;
             int64_t lineStart = at == 0 ? lineStartBefore(pieceOffset) : pieceOffset;
-            recordDirtyLine(lineStart, lineEndAfter(pieceOffset) - lineStart);
+            int64_t lineEnd = lineBreak != CMKTXTCodec::npos ? fileOffset + static_cast<int64_t>(pieceEnd)
+                                                             : lineEndAfter(pieceOffset);
+            recordDirtyLine(lineStart, lineEnd - lineStart);
         }
         at = pieceEnd;
     }
@@ -313,31 +325,46 @@ bool CMKTXTEngine::layoutPageFrom(ISimpleBlockProcessor* processor, plat::Rect r
     std::optional<CMKTXTBlock> block = readNextBlockData(&next);
     if (!block) return false;
     std::u32string text = plat::str::toUtf32(block->text);
-    std::wstring wide = TxtKitText(text);
+    // The first page of a book mostly undecodable starts with the notice, a
+    // paragraph of its own, unless it leaves no room for the book's text.
+    plat::Str notice = start == _fileStartPos && !undecodableNotice_.empty() ? undecodableNotice_ + u"\r\n" : u"";
+    for (;;) {
+        std::u32string shown = plat::str::toUtf32(notice);
+        const auto noticeChars = static_cast<int64_t>(shown.size());
+        shown += text;
+        std::wstring wide = TxtKitText(shown);
 
-    processor->SetRect(TxtPageBox(rcPage));
-    if (auto* enumerator = processor->GetLayoutEnumerator()) enumerator->Clear();
-    uint8_t newParagraph = isNewParagraph(start) ? 1 : 0;
-    int32_t result = processor->LayoutTextContinued(wide.c_str(), &newParagraph, 0);
-    ISimpleBlockLayoutEnumerator* enumerator = processor->GetLayoutEnumerator();
-    if (!enumerator) return false;
-    enumerator->Reset();
-    int64_t laid = enumerator->GetCharCount();
-    if (laid < 1 || laid > static_cast<int64_t>(text.size())) laid = static_cast<int64_t>(text.size());
-    // Blank lines that end the book wait for more text when blank lines are
-    // collapsed or dropped; at the book's end there is none, so the page
-    // takes them.
-    if (result == kVeskLayoutFull && block->end >= _totalFileLength &&
-        std::all_of(text.begin() + laid, text.end(), TxtIsBlank))
-        laid = static_cast<int64_t>(text.size());
-    size_t units = plat::str::utf16Index(block->text, static_cast<size_t>(laid));
-    *end = std::min(block->fileOffsetOfIndex(units), _totalFileLength);
-    if (page) {
-        page->initPage(enumerator);
-        page->pageContent = block->text.substr(0, units);
+        processor->SetRect(TxtPageBox(rcPage));
+        if (auto* enumerator = processor->GetLayoutEnumerator()) enumerator->Clear();
+        uint8_t newParagraph = noticeChars > 0 || isNewParagraph(start) ? 1 : 0;
+        int32_t result = processor->LayoutTextContinued(wide.c_str(), &newParagraph, 0);
+        ISimpleBlockLayoutEnumerator* enumerator = processor->GetLayoutEnumerator();
+        if (!enumerator) return false;
+        enumerator->Reset();
+        int64_t laid = enumerator->GetCharCount();
+        if (laid < 1 || laid > static_cast<int64_t>(shown.size())) laid = static_cast<int64_t>(shown.size());
+        if (noticeChars > 0 && laid <= noticeChars && !text.empty()) {
+            enumerator->Clear();
+            notice.clear();
+            continue;
+        }
+        laid -= noticeChars;
+        // Blank lines that end the book wait for more text when blank lines
+        // are collapsed or dropped; at the book's end there is none, so the
+        // page takes them.
+        if (result == kVeskLayoutFull && block->end >= _totalFileLength &&
+            std::all_of(text.begin() + laid, text.end(), TxtIsBlank))
+            laid = static_cast<int64_t>(text.size());
+        size_t units = plat::str::utf16Index(block->text, static_cast<size_t>(laid));
+        *end = std::min(block->fileOffsetOfIndex(units), _totalFileLength);
+        if (page) {
+            page->initPage(enumerator);
+            page->pageContent = notice + block->text.substr(0, units);
+            page->noticeUnits = notice.size();
+        }
+        enumerator->Clear();
+        return true;
     }
-    enumerator->Clear();
-    return true;
 }
 
 CMKTXTEngine::PageData CMKTXTEngine::getPageDownPageData(const PageData& pageData) {

@@ -25,6 +25,8 @@ namespace {
 // Characters of context kept on each side of a search hit.
 constexpr size_t kTxtFlowContext = 20;
 constexpr char16_t kTxtFlowEllipsis[] = u"...";
+// What a sequence that did not decode reads as.
+constexpr char16_t kTxtFlowReplacement = 0xFFFD;
 
 double TxtFlowScale() {
     double scale = CMKMainScreenScale();
@@ -159,13 +161,33 @@ bool CMKTXTFlow::renderPageWithDevWithPage(const __DK_BITMAPBUFFER_DEV* device, 
     _pTextRenderer->SetTextColor(color);
     __DK_POS origin{};
     CMKDocEngineBuilder::getRenderOffset(&origin);
+    std::vector<plat::Point> replacements;
     for (const __MP_CHARINFO& info : page->charInfoVec) {
         if (info.nChar == '\r' || info.nChar == '\t' || info.nChar == '\n') continue;
         if (!_pTextRenderer->GetBlockProcessor() || !_pProcesser->GetLayoutEnumerator()) break;
+        if (info.nChar == kTxtFlowReplacement) replacements.push_back({origin.x + info.dX, origin.y + info.dY});
         _pTextRenderer->DrawChar(static_cast<wchar_t>(info.nChar), origin.x + info.dX, origin.y + info.dY);
     }
     _pTextRenderer->EndRender();
+    if (!replacements.empty()) drawReplacementCharacters(device, replacements, color);
     return true;
+}
+
+void CMKTXTFlow::drawReplacementCharacters(const __DK_BITMAPBUFFER_DEV* device,
+                                           const std::vector<plat::Point>& origins, const XEK_TEXTCOLOR& color) {
+    // The reader's fonts seldom hold U+FFFD (the Chinese default does not),
+    // so the text of bytes that did not decode would show blanks: the mark
+    // is drawn over them in a font the system finds for it.
+    if (!device->pbyBuffer || device->lWidth <= 0 || device->lHeight <= 0) return;
+    const double size = engine_ ? engine_->fontSize() : 0;
+    if (!(size > 0)) return;
+    plat::ImageContext context(device->pbyBuffer, static_cast<int>(device->lWidth), static_cast<int>(device->lHeight),
+                               static_cast<int>(device->lStride > 0 ? device->lStride : device->lWidth * 4), true,
+                               false);
+    plat::Font font = plat::Font::systemFontOfSize(size);
+    const plat::Color ink = plat::Color::rgba(color.Red / 255.0, color.Green / 255.0, color.Blue / 255.0, color.Alpha / 255.0);
+    for (const plat::Point& at : origins)
+        context.gc().drawText(plat::Str(1, kTxtFlowReplacement), plat::Point{at.x, at.y - font.ascender()}, font, ink);
 }
 
 // ---- Search --------------------------------------------------------------------------------
@@ -272,7 +294,8 @@ std::shared_ptr<plat::Array> CMKTXTFlow::getSearchResultRectsFromDataDocPageData
     std::vector<plat::Rect> rects;
     if (sought.empty()) return TxtFlowRects(rects);
     const plat::Str& content = page->pageContent;
-    for (size_t found = content.find(sought); found != plat::Str::npos;
+    // Hits lie in the book's text, not in a notice the page starts with.
+    for (size_t found = content.find(sought, page->noticeUnits); found != plat::Str::npos;
          found = content.find(sought, found + sought.size())) {
         auto s = static_cast<int64_t>(plat::str::kitIndex(content, found));
         auto e = static_cast<int64_t>(plat::str::kitIndex(content, found + sought.size()));

@@ -16,6 +16,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+#include "core/Geometry.h"
 
 #include "Scene/DocEngine/CMKDocStrategy.h"
 
@@ -24,6 +27,7 @@ class CMKTXTPage;
 class IXEKTextRenderer;
 class ISimpleBlockProcessor;
 struct __DK_BITMAPBUFFER_DEV;
+struct XEK_TEXTCOLOR;
 
 class CMKTXTFlow : public CMKDocFlow {
 public:
@@ -71,6 +75,10 @@ public:
     ISimpleBlockProcessor* processor() const { return _pProcesser; }
 
 private:
+    // Draws U+FFFD with its baseline origins at the device points.
+    void drawReplacementCharacters(const __DK_BITMAPBUFFER_DEV* device, const std::vector<plat::Point>& origins,
+                                   const XEK_TEXTCOLOR& color);
+
     CMKTXTEngine* engine_;
     IXEKTextRenderer* _pTextRenderer;
     ISimpleBlockProcessor* _pProcesser;

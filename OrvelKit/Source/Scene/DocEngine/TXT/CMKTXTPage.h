@@ -35,6 +35,9 @@ public:
     static bool isBreakPosition(const __MP_CHARINFO& info);
 
     plat::Str pageContent;
+    // UTF-16 units at the start of pageContent that are the notice of a book
+    // mostly undecodable (with its line break), not text of the book.
+    size_t noticeUnits = 0;
     std::vector<__MP_CHARINFO> charInfoVec;
     std::vector<__MP_LINEINFO> lineInfoVec;
     int32_t nPosInFile = 0;
