@@ -216,8 +216,9 @@ bool FindFaceForCharacter(uint32_t ch, const wchar_t* family, bool bold, bool it
 // Fontconfig keeps blocks of its configuration it no longer points to for
 // the life of the process; the leak check at exit of a program that asks it
 // for fonts passes over them (the program's own allocations are still
-// checked).
-extern "C" const char* __lsan_default_suppressions()
+// checked). The definition is weak: a program with a list of its own (the
+// fuzz targets') keeps that one, which names fontconfig too.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
 }
