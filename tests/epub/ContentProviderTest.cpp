@@ -319,25 +319,31 @@ TEST_F(ContentProviderTest, OverridesSpareHeadingsWhenTheFirstSwitchIsOn)
 TEST_F(ContentProviderTest, ListMarkersAndPreformattedTextTakeNoIndentOfTheReader)
 {
     // The reader's justified alignment and indent apply to a paragraph's
-    // text; a list marker stands as it is, and preformatted text keeps the
-    // blanks at the start of its lines, which an indent would replace.
+    // text; a list marker takes neither (an outside one is set at the end
+    // of its line, which ends where its item's text starts; an inside one
+    // starts its item's line), and preformatted text keeps the blanks at
+    // the start of its lines, which an indent would replace.
     ContentBuilder builder;
     EKStyle& plain = builder.NewStyle();
     epubtest::TextOf(plain).textIndent = EKLength{kEKUnitEm, 1};
+    EKStyle& inside = builder.NewStyle();
+    epubtest::TextOf(inside).textIndent = EKLength{kEKUnitEm, 1};
+    epubtest::ListOf(inside).position = 1;
     EKStyle& pre = builder.NewStyle();
     epubtest::TextOf(pre).whiteSpace = kEKWhiteSpacePre;
     epubtest::TextOf(pre).textIndent = EKLength{kEKUnitEm, 1};
     builder.Add(kEKContentItemStart, 0, &plain, L"  1. ");
     builder.Add(kEKContentText, 0, &plain, L"Body");
     builder.Add(kEKContentText, 0, &pre, L"  code");
+    builder.Add(kEKContentItemStart, 0, &inside, L"  2. ");
     struct Case {
         int32_t overrides;
-        int32_t alignment[3];
-        double indent[3];
+        int32_t alignment[4];
+        double indent[4];
     };
     const Case cases[] = {
-        {kEKOverrideAlignment | kEKOverrideIndent, {0, 3, 3}, {0, 2.0, 0}},
-        {0, {0, 0, 0}, {0, 1.0, 0}},
+        {kEKOverrideAlignment | kEKOverrideIndent, {1, 3, 3, 0}, {0, 2.0, 0, 0}},
+        {0, {1, 0, 0, 0}, {0, 1.0, 0, 0}},
     };
     harness.overrides.alignment = 4;
     harness.overrides.firstLineIndent = 2.0;
@@ -345,8 +351,8 @@ TEST_F(ContentProviderTest, ListMarkersAndPreformattedTextTakeNoIndentOfTheReade
         SCOPED_TRACE(c.overrides);
         harness.overrides.overrides = c.overrides;
         const std::vector<Pulled> pieces = Pull(builder);
-        ASSERT_EQ(3u, pieces.size());
-        for (size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(4u, pieces.size());
+        for (size_t i = 0; i < 4; ++i) {
             EXPECT_EQ(c.alignment[i], pieces[i].piece.alignment) << i;
             EXPECT_NEAR(c.indent[i], pieces[i].piece.firstLineIndent, 1e-9) << i;
         }

@@ -41,8 +41,10 @@ lines its strokes up best). What is compared, chapter by chapter:
   first), and the blank above and below a block with margins of its own
   within 3 pixels;
 - lists: a heading, a paragraph and fifteen items, each item's line
-  holding its number and its word, on the page as in the browser and in
-  the reading scene;
+  holding its number and its word, on the page as in the browser (the
+  number ending within 3 pixels of the browser's) and in
+  the reading scene, where the paragraph starts as far left as the
+  heading (the reader's usual indent setting asks for no indent);
 - svg: a rectangle and a text element coloured by the drawing's style
   element, whose own text shows nowhere, the text set where its x and y
   say: colours, left edges and the text's drop below the rectangle as in
@@ -329,6 +331,9 @@ def check_list_lines(where, ours, gap, report, theirs=None):
         if len(parts) != 2:
             report.differs("lists: item %d %s is a line of %d shapes of ink, not its number and its word"
                            % (i + 1, where, len(parts)))
+        elif other and len(other) == 2 and abs(parts[0][1] - other[0][1]) > WIDTH_TOLERANCE:
+            report.differs("lists: item %d's number %s ends at %d, in the browser at %d"
+                           % (i + 1, where, parts[0][1], other[0][1]))
 
 
 def check_lists(ours, theirs, report):
@@ -497,9 +502,18 @@ def reading_scene(lectra_read, book, chapter, folder):
 
 def check_reading_scene(lectra_read, book, folder, report):
     """Each list number on its item's line (the blank between a number and
-    its word is some twenty pixels, the widest between letters a few), and
-    preformatted lines with their blanks and no boxes."""
-    check_list_lines("in the reading scene", reading_scene(lectra_read, book, "lists", folder), 12, report)
+    its word is some twenty pixels, the widest between letters a few), the
+    paragraph before the list as far left as the heading, and preformatted
+    lines with their blanks and no boxes."""
+    lists = reading_scene(lectra_read, book, "lists", folder)
+    check_list_lines("in the reading scene", lists, 12, report)
+    # The reader's usual indent setting asks for no indent: the paragraph
+    # starts where the heading does.
+    if len(lists) >= 2:
+        shift = lists[1].left - lists[0].left
+        report.figure("lists", "in the reading scene the paragraph starts %d pixels right of the heading" % shift)
+        if abs(shift) > 2 * WIDTH_TOLERANCE:
+            report.differs("lists: in the reading scene the paragraph starts %d pixels right of the heading" % shift)
     lines = reading_scene(lectra_read, book, "pre", folder)
     if len(lines) != len(PRE_LINES):
         return report.differs("pre: %d lines drawn in the reading scene, %d expected" % (len(lines), len(PRE_LINES)))

@@ -45,6 +45,8 @@ constexpr double kScriptRatio = 1.2;
 constexpr int32_t kVerticalAlignSub = 5;
 constexpr int32_t kVerticalAlignSuper = 6;
 constexpr int32_t kBoldFrom = 401;
+// The list-style-position of a marker that starts its item's line.
+constexpr int32_t kListPositionInside = 1;
 
 bool IsSmallCaps(const EKStyle* style)
 {
@@ -558,14 +560,16 @@ void EKContentProvider::FillParagraph(ContentItem& piece, const EKContentElement
             indent = fontSize > 0 ? pixels / fontSize : 0;
         }
     }
-    // A list marker stands at its item's left, as it is: neither aligned nor
-    // indented like the item's text. Preformatted text keeps its own blanks
-    // at the start of every line, which an indent would replace.
+    // A list marker is neither aligned nor indented like the item's text: an
+    // outside marker ends where the item's text starts (its line ends
+    // there), an inside one starts the item's line. Preformatted text keeps
+    // its own blanks at the start of every line, which an indent would
+    // replace.
     const bool marker = element.kind == kEKContentItemStart;
     const bool preformatted = style && style->text && (style->text->whiteSpace == kEKWhiteSpacePre ||
                                                        style->text->whiteSpace == kEKWhiteSpacePreWrap);
     if (marker) {
-        piece.alignment = 0;
+        piece.alignment = style && style->list && style->list->position == kListPositionInside ? 0 : 1;
         indent = 0;
     } else if (preformatted) {
         indent = 0;
