@@ -795,6 +795,7 @@ TEST(ReaderSettings, MapOntoTheLayoutRecords)
     EXPECT_DOUBLE_EQ(12.7, layout.portraitMargins.top);
     EXPECT_DOUBLE_EQ(12.7, layout.portraitMargins.bottom);
     EXPECT_DOUBLE_EQ(14.0, layout.baseFontSize);
+    EXPECT_EQ(1, layout.marginRule);
     EXPECT_EQ(kEKOverrideIndent | kEKOverrideAlignment, paragraph.overrides);
     EXPECT_DOUBLE_EQ(2.0, paragraph.firstLineIndent);
     EXPECT_EQ(3, paragraph.alignment);
@@ -803,7 +804,9 @@ TEST(ReaderSettings, MapOntoTheLayoutRecords)
     reader.lineSpace = 1.5;
     reader.paraSpace = 60;
     reader.textAlign = 7;
+    reader.marginRule = 2;
     MapReaderSettings(reader, &layout, &paragraph);
+    EXPECT_EQ(2, layout.marginRule);
     EXPECT_EQ(kEKOverrideIndent | kEKOverrideLineGap, paragraph.overrides);
     EXPECT_DOUBLE_EQ(0.0, paragraph.firstLineIndent);
     EXPECT_DOUBLE_EQ(1.5, paragraph.lineGap);

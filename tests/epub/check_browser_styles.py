@@ -49,7 +49,9 @@ lines its strokes up best). What is compared, chapter by chapter:
   element, whose own text shows nowhere, the text set where its x and y
   say: colours, left edges and the text's drop below the rectangle as in
   the browser (within 3 pixels);
-- smaller: lines with letter spacing as wide, and lines raised and lowered
+- smaller: the text of a body whose left margin is wider than the page
+  margin as far left as in the browser (within 3 pixels), lines with
+  letter spacing as wide, and lines raised and lowered
   by vertical-align as high, as in the browser (within 3 pixels), the red
   rules of a table's collapsed cell borders across its first row as wide as
   the browser's (within a pixel), and a paragraph's first line in small
@@ -406,7 +408,8 @@ def red_runs(band):
 
 
 def check_smaller(ours, theirs, report):
-    """Letter spacing (the lines' widths), text raised and lowered by
+    """The body's own margin (the first line's left edge), letter spacing
+    (the lines' widths), text raised and lowered by
     vertical-align (the lines' heights: a smaller digit above the x, below
     the H), and a table of collapsed borders: the red rules across its
     first row one border wide, as in the browser."""
@@ -414,6 +417,10 @@ def check_smaller(ours, theirs, report):
     if len(ours) < len(lines) + 1 or len(theirs) < len(lines) + 1:
         return report.differs("smaller: %d lines drawn, %d in the browser, %d at least expected"
                               % (len(ours), len(theirs), len(lines) + 1))
+    # The body's own left margin (2.5em) is wider than the page margin.
+    report.figure("smaller", "the body's text from %d (browser %d)" % (ours[0].left, theirs[0].left))
+    if abs(ours[0].left - theirs[0].left) > WIDTH_TOLERANCE:
+        report.differs("smaller: the body's text starts at %d, in the browser at %d" % (ours[0].left, theirs[0].left))
     for i, line in enumerate(lines):
         width_l, width_c = ours[i].right - ours[i].left, theirs[i].right - theirs[i].left
         height_l, height_c = ours[i].bottom - ours[i].top, theirs[i].bottom - theirs[i].top

@@ -901,7 +901,8 @@ INK_WORDS = "the black ink"
 #   element by their classes, the text set where its x and y say;
 # - smaller: letter spacing in pixels and in em, text raised and lowered by
 #   vertical-align, a table whose red cell borders collapse, and a paragraph
-#   whose first line a ::first-line rule sets in small capitals.
+#   whose first line a ::first-line rule sets in small capitals, in a body
+#   whose left margin in em is wider than the page margin.
 STYLE_CHAPTERS = [
     ("faces", page_xhtml(
         "<p>%(w)s</p><p><b>%(w)s</b></p><p><strong>%(w)s</strong></p><h3>%(w)s</h3>"
@@ -958,7 +959,7 @@ STYLE_CHAPTERS = [
         "<tr><td %(c)s>c</td><td %(c)s>d</td></tr></table>"
         '<p class="opening">%(long)s</p>'
         % {"w": INK_WORDS, "c": RED_CELL, "long": " ".join(["the first line of a paragraph"] * 4)},
-        head="<style>p.opening::first-line { font-variant: small-caps }</style>")),
+        head="<style>p.opening::first-line { font-variant: small-caps } body { margin-left: 2.5em }</style>")),
 ]
 
 
