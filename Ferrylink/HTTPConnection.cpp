@@ -318,12 +318,10 @@ bool HTTPConnection::admitRequest() {
         if (asyncSocket_) asyncSocket_->disconnect();
         return false;
     }
-    // Only the address the service is reached at: a page of another origin
+    // Only the names the service is reached by: a page of another origin
     // that made its name point here (DNS rebinding) names another Host.
-    std::string expected = server->listenAddress() + ":" + std::to_string(server->port());
     auto host = request_.headerField("Host");
-    if (request_.headerFieldCount("Host") != 1 || server->listenAddress().empty() ||
-        !plat::net::equalsIgnoringCase(plat::net::trimHttpSpace(*host), expected)) {
+    if (request_.headerFieldCount("Host") != 1 || !server->admitsHost(plat::net::trimHttpSpace(*host))) {
         replyRefusal(403);
         return false;
     }

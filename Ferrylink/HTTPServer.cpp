@@ -90,6 +90,19 @@ std::string HTTPServer::listenAddress() const {
     return startedAddress_;
 }
 
+std::optional<std::string> HTTPServer::announcedHostName() const {
+    if (!netService_ || !netService_->isPublished()) return std::nullopt;
+    return netService_->hostName();
+}
+
+bool HTTPServer::admitsHost(std::string_view host) const {
+    const std::string port = ":" + std::to_string(port_);
+    const std::string address = listenAddress();
+    if (!address.empty() && plat::net::equalsIgnoringCase(host, address + port)) return true;
+    auto name = announcedHostName();
+    return name && !name->empty() && plat::net::equalsIgnoringCase(host, *name + port);
+}
+
 bool HTTPServer::start(std::string* error) {
     PLAT_ASSERT_MAIN();
     if (listeningSocket_->isListening()) {

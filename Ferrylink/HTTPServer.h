@@ -131,6 +131,14 @@ public:
     // The address the server listens on (or would check the Host field
     // against before it listens): the bind address, else the last started one.
     std::string listenAddress() const;
+    // The host name the service is announced under ("reader-pc.local")
+    // while it is announced; nullopt otherwise.
+    std::optional<std::string> announcedHostName() const;
+    // Whether a request's Host field names this service: the address it
+    // listens on or, while it is announced, the announced host name, each
+    // with ":" and the port (letter case aside). Any other name, one a page
+    // of another origin made point here among them, does not.
+    bool admitsHost(std::string_view host) const;
     // The body a request may announce at most (at most kMaxBodyLimit).
     uint64_t bodyLimit() const { return bodyLimit_; }
     void setBodyLimit(uint64_t limit) { bodyLimit_ = std::min(limit, kMaxBodyLimit); }

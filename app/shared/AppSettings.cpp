@@ -11,15 +11,14 @@ namespace app {
 
 namespace {
 
-// The cached values and the commit count; reset with the singletons, so
-// each test starts from a fresh process's state.
+// The cached values; reset with the singletons, so each test starts from a
+// fresh process's state.
 struct AppSettingsState {
     std::mutex mutex;
     OptText identity;
     OptText serverAddress;
     OptText uploadAddress;
     bool reportsAllowed = false;
-    int commits = 0;
 };
 
 std::shared_ptr<AppSettingsState>& AppSettingsSlot() {
@@ -93,16 +92,15 @@ plat::Task<void> AppSettings::LoadAsync() {
 plat::Task<void> AppSettings::CommitAsync() {
     auto state = AppSettingsNow();
     SettingsRow row;
-    bool writes = false;
     {
         std::lock_guard<std::mutex> hold(state->mutex);
-        writes = ++state->commits == kWritingCommit;
         row.RowID = 1;
         row.Text1 = state->identity;
         row.Text2 = state->serverAddress;
         row.Text3 = state->uploadAddress;
     }
-    if (!writes) co_return;
+    // The row is handed over before the first wait: the catalogue writes
+    // the saves in the order they were started.
     auto store = CatalogueDatabase::Instance();
     auto save = store->SaveSettingsAsync(std::move(row));
     co_await std::move(save);

@@ -1,10 +1,10 @@
 // The application's three settings, held for the process: the identity, the
 // first server's address and the second (upload) server's address, the texts
-// of the catalogue's settings row. `LoadAsync` fills them from the row;
-// `CommitAsync` counts its calls and writes the row only at the third one of
-// the process (the pages set the three values at start-up and commit after
-// each), so later changes stay in memory. Until a page sets an address
-// there is none, and nothing is sent to a server.
+// of the catalogue's settings row. `LoadAsync` fills them from the row (the
+// application's start does, so what a reader stored is there at every later
+// start); `CommitAsync` writes the row with the values as they stand, at
+// every call, so that no change a page made is lost. Until a page sets an
+// address there is none, and nothing is sent to a server.
 //
 // Beside them, the reader's consent to the report log: off until the reader
 // turns it on, held for the process like the three values. Without it no
@@ -23,9 +23,6 @@ namespace app {
 
 class AppSettings {
 public:
-    // The commit that writes the row.
-    static constexpr int kWritingCommit = 3;
-
     static OptText Identity();
     static void SetIdentity(OptText value);
     static OptText ServerAddress();
@@ -38,8 +35,9 @@ public:
     // Copies the stored row's texts into the three values; without a row
     // they stay as they are.
     static plat::Task<void> LoadAsync();
-    // Counts the call; at the third writes row 1 with the three values. A
-    // failed write is not tried again.
+    // Writes row 1 with the three values as they are at the call. Commits
+    // started one after another are written in that order; a failed write
+    // is not tried again (the next commit writes the values anew).
     static plat::Task<void> CommitAsync();
 
     // Whether `address` may name a server: an http or https address with

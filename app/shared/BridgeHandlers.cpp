@@ -47,6 +47,10 @@ void BridgeHandlers::RunServiceCommandB(const std::string&) {
     service->Run();
 }
 
+void BridgeHandlers::DownloadForPage(const std::string& arg) {
+    plat::detach(ContentService::Instance()->DownloadForPage(arg));
+}
+
 void BridgeHandlers::StartCapture(const std::string&) { CapturePicker::Instance()->Start(); }
 
 void BridgeHandlers::StoreSettingText(const std::string& arg) {

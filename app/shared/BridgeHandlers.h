@@ -35,6 +35,9 @@ public:
     // The platform's ServiceA / ServiceB command.
     void RunServiceCommandA(const std::string& arg);
     void RunServiceCommandB(const std::string& arg);
+    // Downloads the web address `arg` into the library
+    // (ContentService::DownloadForPage).
+    void DownloadForPage(const std::string& arg);
     // Lets the user pick a picture (CapturePicker).
     void StartCapture(const std::string& arg);
     // Sets the identity and commits the settings.

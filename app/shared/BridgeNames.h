@@ -63,7 +63,8 @@ inline constexpr char kStoreSetting[] = "storeSetting";
 // upload server's address.
 inline constexpr char kServerAddressKey[] = "serverAddress";
 inline constexpr char kUploadAddressKey[] = "uploadAddress";
-// The command a failed download's error call names.
+// The page's download of the web address it sends (ContentService::
+// DownloadForPage), and the command a failed download's error call names.
 inline constexpr char kDownload[] = "download";
 
 }  // namespace app::bridge

@@ -494,18 +494,21 @@ plat::Task<std::optional<SettingsRow>> CatalogueDatabase::GetSettingsAsync() {
 
 plat::Task<int> CatalogueDatabase::SaveSettingsAsync(SettingsRow row) {
     auto self = shared_from_this();
-    auto get = GetSettingsAsync();
-    std::optional<SettingsRow> stored = co_await std::move(get);
-    SettingsRow written = row;
-    if (stored) {
-        // Only the texts change; the stored row keeps its key.
-        written = *stored;
-        written.Text3 = row.Text3;
-        written.Text2 = row.Text2;
-        written.Text1 = row.Text1;
-    }
-    bool update = stored.has_value();
-    auto step = OnWorker([this, written, update] {
+    // Looked up and written in one step of the queue: saves started one
+    // after another are written in that order, and none of them finds the
+    // row missing while another one is inserting it.
+    auto step = OnWorker([this, row] {
+        SettingsRow written = row;
+        bool update = false;
+        {
+            CatalogueStatement find(m_db, "SELECT \"RowID\" FROM \"SettingsRow\" WHERE \"RowID\" = ?1 LIMIT 1");
+            find.bind(1, int32_t(1));
+            if (find.step()) {
+                // Only the texts change; the stored row keeps its key.
+                written.RowID = find.integer(0);
+                update = true;
+            }
+        }
         CatalogueStatement s(m_db, update ? "UPDATE \"SettingsRow\" SET \"Text1\" = ?1, \"Text2\" = ?2, "
                                             "\"Text3\" = ?3 WHERE \"RowID\" = ?4"
                                           : "INSERT INTO \"SettingsRow\" (\"Text1\", \"Text2\", \"Text3\", "

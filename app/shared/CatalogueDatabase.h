@@ -104,7 +104,8 @@ public:
     // The row whose RowID is 1.
     plat::Task<std::optional<SettingsRow>> GetSettingsAsync();
     // Copies the three texts into the stored row and updates it, or inserts
-    // `row` as it is when none is stored.
+    // `row` as it is when none is stored, in one step of the queue: saves
+    // started one after another are written in that order.
     plat::Task<int> SaveSettingsAsync(SettingsRow row);
 
 private:

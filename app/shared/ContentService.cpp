@@ -6,11 +6,14 @@
 #include <atomic>
 #include <charconv>
 #include <cstdint>
+#include <exception>
 #include <stdexcept>
 
 #include "core/Files.h"
+#include "core/Runtime.h"
 #include "shared/BridgeCommandNames.h"
 #include "shared/BridgeNames.h"
+#include "shared/FileKinds.h"
 #include "shared/HttpTransfer.h"
 #include "shared/LazyInstance.h"
 #include "shared/LibraryService.h"
@@ -54,17 +57,44 @@ plat::Task<std::string> ContentService::Download(std::string address) {
     return DownloadAsync(std::move(address), std::string());
 }
 
+plat::Task<std::string> ContentService::DownloadForPage(std::string address) {
+    auto self = shared_from_this();
+    std::string path;
+    std::string failure;
+    try {
+        auto download = Download(std::move(address));
+        path = co_await std::move(download);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    const std::string name = plat::fs::fileName(path);
+    if (failure.empty() && !FileKinds::IsKindGroupA(name) && !FileKinds::IsKind6to9(name)) {
+        plat::fs::remove(path);
+        failure = "\u201c" + name + "\u201d is not a book: it is not kept";
+    }
+    if (failure.empty()) co_return path;
+    plat::Log("lectra: the download failed: " + failure);
+    ScriptReplyChannel::Instance()->Raise(BridgeCommandNames::BuildCall22(bridge::kDownload, failure));
+    co_return std::string();
+}
+
 plat::Task<void> ContentService::OnTransferProgress(TransferProgress progress) {
     auto self = shared_from_this();
-    if (progress.IsKind0File()) {
+    if (FileKinds::IsKindGroupA(progress.TargetPath)) {
         ScriptReplyChannel::Instance()->Raise(BridgeCommandNames::BuildCall6(progress));
         if (!progress.Finished) co_return;
-        auto locate = m_library->SetFileLocationAsync(progress.Name, progress.TargetPath);
-        co_await std::move(locate);
-        auto present = m_library->SetStateAsync(progress.Name, kFilePresent);
-        co_await std::move(present);
-        auto read = m_library->ReadDocumentInfoAsync(progress.Name);
-        co_await std::move(read);
+        // The application's own books go to the documents folder; the
+        // others are kept in the caches (AppFolders), as cached books.
+        const int32_t storageKind = progress.IsKind0File() ? kStorageDocuments : BookRecord::kCachedStorageKind;
+        auto enter = m_library->EnterDownloadAsync(progress.Name, progress.TargetPath, storageKind);
+        if (!co_await std::move(enter)) {
+            plat::fs::remove(progress.TargetPath);
+            ScriptReplyChannel::Instance()->Raise(BridgeCommandNames::BuildCall22(
+                bridge::kDownload, "the library already has a book named \u201c" + progress.Name + "\u201d"));
+            co_return;
+        }
+        auto list = m_library->ReplyAllFiles();
+        co_await std::move(list);
     } else if (progress.Finished && progress.IsKind6to9File()) {
         auto locate = m_library->SetFileLocationAsync(progress.Name, progress.TargetPath);
         co_await std::move(locate);

@@ -34,12 +34,25 @@ public:
     plat::Task<std::string> StartDownload(std::string address, std::string name);
     plat::Task<std::string> DownloadAsync(std::string address, std::string name);
     plat::Task<std::string> Download(std::string address);
+    // The library page's download of the address the reader entered
+    // (Download), which keeps only a book or a font: any other file is
+    // removed. Every failure reaches the page as the download's error call
+    // (command "download" and what went wrong) and the platform's log.
+    // Completes with the stored file's path, or "" when it failed or the
+    // file was not kept.
+    plat::Task<std::string> DownloadForPage(std::string address);
 
-    // A report of a download: for a book of the application's own format
-    // the page gets every report (BuildCall6), and once the file is whole
-    // (the Finished report only) the catalogue row of its name gets its
-    // location, state 2 and its document information, in that order. A
-    // finished font gets its location. Other reports change nothing.
+    // A report of a download: for a book (of the application's own format,
+    // or an EPUB, PDF or plain-text one) the page gets every report
+    // (BuildCall6), and once the file is whole (the Finished report only)
+    // the book is entered into the library (LibraryService::
+    // EnterDownloadAsync: its row, location, state 2 and its document
+    // information, in that order; a book of the application's format as a
+    // book of the documents folder, the others as cached books) and the
+    // page gets the library's list. When the library has another book of
+    // that name, the file is removed and the page gets the download's error
+    // call. A finished font gets its location. Other reports change
+    // nothing.
     plat::Task<void> OnTransferProgress(TransferProgress progress);
 
 private:

@@ -210,6 +210,38 @@ plat::Task<void> LibraryService::ImportBook(std::string name, std::string path) 
     co_await std::move(read);
 }
 
+plat::Task<bool> LibraryService::EnterDownloadAsync(std::string name, std::string path, int32_t storageKind) {
+    auto self = shared_from_this();
+    auto find = m_database->FindFileByTextAAsync(name);
+    std::optional<FileInfo> row = co_await std::move(find);
+    if (row) {
+        auto files = Files();
+        const std::string full = files->FullPath(row->FilePath.value_or(std::string()), row->StorageKind);
+        if (!full.empty() && full != path && files->FileExists(full)) {
+            ReportNameTaken(*row, path);
+            co_return false;
+        }
+    } else {
+        auto add = AddFileAsync(name, storageKind);
+        // Another import may have entered the name since the lookup.
+        if (co_await std::move(add) == 0) {
+            auto taken = m_database->FindFileByTextAAsync(name);
+            if (std::optional<FileInfo> other = co_await std::move(taken)) ReportNameTaken(*other, path);
+            co_return false;
+        }
+    }
+    auto locate = ChangeRowAsync(name, [this, path, storageKind](FileInfo& entered) {
+        entered.StorageKind = storageKind;
+        entered.FilePath = Files()->RelativePath(path, storageKind);
+    });
+    co_await std::move(locate);
+    auto present = SetStateAsync(name, kFilePresent);
+    co_await std::move(present);
+    auto read = ReadDocumentInfoAsync(name);
+    co_await std::move(read);
+    co_return true;
+}
+
 plat::Task<int> LibraryService::AddFileAsync(std::string name, int32_t storageKind) {
     FileInfo row;
     row.BookName = std::move(name);

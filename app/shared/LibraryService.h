@@ -101,6 +101,15 @@ public:
     // its information is read once more.
     plat::Task<void> ImportBook(std::string name, std::string path);
 
+    // Enters a finished download at `path` into the library under `name`:
+    // the row of that name when its book's file is not there (none named
+    // yet, or missing), else a new row; the row takes the storage kind
+    // (documents, or the caches for a cached book) and the location, then
+    // state 2 and the document's information, in that order. False, with
+    // the library as it was (the platform's log says why), when the name
+    // belongs to another book whose file is there.
+    plat::Task<bool> EnterDownloadAsync(std::string name, std::string path, int32_t storageKind);
+
     // The row counts of the last write; 0 when no row has the name.
     plat::Task<int> AddFileAsync(std::string name, int32_t storageKind);
     plat::Task<int> SetFileLocationAsync(std::string name, std::string path);

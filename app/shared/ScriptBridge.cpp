@@ -32,6 +32,8 @@ void ScriptBridge::RegisterHandlers() {
     AddHandler(bridge::kQueryWifiStatus, bind(&BridgeHandlers::QueryNetworkStatus));
     AddHandler(bridge::kQueryServiceValue, bind(&BridgeHandlers::QueryServiceValue));
     AddHandler(bridge::kQueryServiceNumber, bind(&BridgeHandlers::QueryServiceNumber));
+    // The page's download of the address the reader entered.
+    AddHandler(bridge::kDownload, bind(&BridgeHandlers::DownloadForPage));
     AddPairHandler(bridge::kStoreSetting, [h](const std::string& key, const std::string& value) {
         h->StoreSettingPair(key, value);
     });

@@ -1,7 +1,7 @@
 // The router between a web page and the application: the web view's
 // renderer turns each script message into a command name and one or two
 // texts and calls Dispatch, which runs the handler registered under the
-// name (13 commands with one text, one with two). Answers do not come back
+// name (14 commands with one text, one with two). Answers do not come back
 // from Dispatch: whoever has one raises it on the reply channel, which
 // passes it to the callback attached here. There is no request identifier;
 // an answer names the page function that receives it.
@@ -50,7 +50,7 @@ public:
 private:
     void RegisterHandlers();
 
-    int32_t m_singleCapacity = 14;
+    int32_t m_singleCapacity = 15;
     int32_t m_pairCapacity = 1;
     std::unordered_map<std::string, CommandHandler> m_singleHandlers;
     std::unordered_map<std::string, PairCommandHandler> m_pairHandlers;

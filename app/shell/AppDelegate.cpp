@@ -7,6 +7,7 @@
 
 #include "core/Files.h"
 #include "core/Runtime.h"
+#include "shared/AppSettings.h"
 #include "shared/CatalogueDatabase.h"
 #include "shared/LaunchPage.h"
 #include "shared/LibraryService.h"
@@ -52,8 +53,15 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const plat::Dict& opt
     // statement under the catalogue's lock; it must have both before any
     // book opens.
     sdk::OrvelKitSetting::setDataBaseLock(database->NativeHandle(), &database->NativeLock());
-    m_recordStoreStart.emplace(RecordStore(database).StartAsync());
+    m_storesStart.emplace(StartStoresAsync(database));
     return plat::tk::ApplicationDelegate::applicationDidFinishLaunchingWithOptions(options);
+}
+
+plat::Task<void> AppDelegate::StartStoresAsync(std::shared_ptr<CatalogueDatabase> database) {
+    auto records = RecordStore(std::move(database)).StartAsync();
+    co_await std::move(records);
+    auto settings = AppSettings::LoadAsync();
+    co_await std::move(settings);
 }
 
 std::shared_ptr<plat::tk::Application> AppDelegate::MakeMainApplication() {
@@ -71,7 +79,7 @@ void AppDelegate::applicationWillTerminate() {
     plat::tk::ApplicationDelegate::applicationWillTerminate();
     // The SDK is left with no connection, so that none of its statements
     // reaches the catalogue once it closes.
-    if (!m_recordStoreStart) return;
+    if (!m_storesStart) return;
     auto database = CatalogueDatabase::Instance();
     sdk::OrvelKitSetting::setDataBaseLock(nullptr, &database->NativeLock());
 }

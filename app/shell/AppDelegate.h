@@ -1,8 +1,8 @@
 // The platform end of the application's start, on the toolkit's delegate:
 // finishing the launch (the toolkit prepared, the application made and
 // loaded, the catalogue's second connection and its lock handed to the
-// reading SDK before any book opens, the record store started), the
-// life-cycle events,
+// reading SDK before any book opens, the record store started and the
+// reader's settings loaded), the life-cycle events,
 // the first-launch copy of the bundle's default reading font into
 // Documents/Resources/Fonts/Reading and the scan of Documents for books.
 // Everything here runs on main.
@@ -20,6 +20,10 @@
 #include "core/Task.h"
 #include "core/Value.h"
 #include "tk/Application.h"
+
+namespace app {
+class CatalogueDatabase;
+}
 
 namespace app::shell {
 
@@ -39,10 +43,10 @@ public:
     explicit AppDelegate(ApplicationFactory makeApplication = {});
 
     // Prepares the toolkit, loads the application, hands the catalogue to
-    // the SDK and starts the record store, then answers as the toolkit's
-    // delegate does (which shows the main page and sends the start notice).
-    // False, with the reason logged and no application loaded, when the
-    // catalogue does not open.
+    // the SDK and starts the stores (StoresStart), then answers as the
+    // toolkit's delegate does (which shows the main page and sends the start
+    // notice). False, with the reason logged and no application loaded,
+    // when the catalogue does not open.
     bool applicationDidFinishLaunchingWithOptions(const plat::Dict& options) override;
     // Becoming active passes to the toolkit (its resume notice).
     void applicationDidBecomeActive() override;
@@ -50,9 +54,14 @@ public:
     void applicationWillEnterForeground() override;
     // Passes to the toolkit, then takes the catalogue back from the SDK.
     void applicationWillTerminate() override;
-    // The record store's start that launch began: none before launch; it
-    // fails with the catalogue's error when the table cannot be made.
-    const std::optional<plat::Task<void>>& RecordStoreStart() const { return m_recordStoreStart; }
+    // The start of the stores that launch began: the record store's, then
+    // the settings a reader stored, loaded from the catalogue
+    // (AppSettings::LoadAsync). None before launch; it fails with the
+    // catalogue's error when the table cannot be made or read. lectra waits
+    // for it before it shows its window or its transfer screen, so that a
+    // reader's first change of a setting finds the stored ones loaded (a
+    // commit writes all three values as they stand).
+    const std::optional<plat::Task<void>>& StoresStart() const { return m_storesStart; }
     // The scan of Documents that the application's first start began: none
     // before, and with an application of the caller's own.
     const std::optional<plat::Task<int>>& DocumentsScan() const { return m_documentsScan; }
@@ -100,9 +109,10 @@ public:
 
 private:
     std::shared_ptr<plat::tk::Application> MakeMainApplication();
+    static plat::Task<void> StartStoresAsync(std::shared_ptr<CatalogueDatabase> database);
 
     ApplicationFactory m_makeApplication;
-    std::optional<plat::Task<void>> m_recordStoreStart;
+    std::optional<plat::Task<void>> m_storesStart;
     std::optional<plat::Task<int>> m_documentsScan;
     std::stop_source m_scanStop;
 };

@@ -2,8 +2,10 @@
 // memory, and loads every object: with a classic cross-reference table, with
 // a cross-reference stream, with the objects packed into object streams,
 // and with a broken startxref that makes the parser rebuild the table by
-// scanning the file. Rates are objects loaded and file bytes per second of
-// the whole open-and-load.
+// scanning the file, and that scan over objects packed close together
+// without endobj (as a damaged or hostile file writes them), whose bytes
+// per second should stay near the plain scan's. Rates are objects loaded
+// and file bytes per second of the whole open-and-load.
 #include "PdfGen.h"
 #include "PdfGenFile.h"
 
@@ -17,10 +19,17 @@ namespace {
 
 constexpr int32_t kObjects = 100000;
 
-enum FileKind { kTable, kStream, kObjectStreams, kRepair };
+enum FileKind { kTable, kStream, kObjectStreams, kRepair, kPackedRepair };
 
 std::string MakeFile(FileKind kind)
 {
+    if (kind == kPackedRepair) {
+        std::string bytes = "%PDF-1.7\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                            "2 0 obj << /Type /Pages /Kids [] /Count 0 >> endobj\n";
+        for (int32_t n = 3; n <= kObjects; ++n)
+            bytes += std::to_string(n) + " 0 obj " + std::to_string(n) + "\n";
+        return bytes + "trailer << /Root 1 0 R >>\n";
+    }
     pdfgen::Builder file;
     file.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     file.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
@@ -57,7 +66,7 @@ void OpenAndLoad(benchmark::State& state, FileKind kind)
     for (auto _ : state) {
         pdfgen::MemoryDocument document(bytes);
         CPDFParser* parser = document.Parser();
-        if (!parser || !parser->IsValid() || parser->WasRepaired() != (kind == kRepair)) {
+        if (!parser || !parser->IsValid() || parser->WasRepaired() != (kind == kRepair || kind == kPackedRepair)) {
             state.SkipWithError("the file did not open as expected");
             return;
         }
@@ -81,3 +90,4 @@ BENCHMARK_CAPTURE(OpenAndLoad, ClassicTable, kTable)->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(OpenAndLoad, CrossReferenceStream, kStream)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OpenAndLoad, ObjectStreams, kObjectStreams)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OpenAndLoad, RepairScan, kRepair)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenAndLoad, RepairScanPackedObjects, kPackedRepair)->Unit(benchmark::kMillisecond);

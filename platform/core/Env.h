@@ -38,8 +38,10 @@ struct Env {
     std::function<std::shared_ptr<SystemOpener>()> makeOpener;
     std::function<std::shared_ptr<WebView>(const Rect&)> makeWebView;
     std::function<std::shared_ptr<MoviePlayer>()> makeMoviePlayer;
-    // Announcing local services (DNS-SD) is off unless the reader turns it
-    // on; the desktop part sets the factory where it can announce.
+    // Announcing local services (DNS-SD) is off unless the program turns it
+    // on (the application does unless its transfer service listens on
+    // loopback only); the desktop part sets the factory where it can
+    // announce.
     bool announceServices = false;
     std::function<std::shared_ptr<net::ServiceAnnouncer>()> makeAnnouncer;
     // Whether and how the machine is connected; unset: its interfaces.

@@ -126,7 +126,7 @@ public:
         int error = 0;
         m_client = avahi_client_new(&kMainLoopAvahiPoll, static_cast<AvahiClientFlags>(0), nullptr, nullptr, &error);
         if (!m_client) {
-            Log(std::string("service announcement: ") + avahi_strerror(error));
+            Log(std::string("service announcement: ") + avahi_strerror(error) + "; the service is not announced");
             return false;
         }
         m_group = avahi_entry_group_new(m_client, nullptr, nullptr);
@@ -142,7 +142,8 @@ public:
                   avahi_entry_group_commit(m_group) == 0;
         avahi_string_list_free(list);
         if (!ok) {
-            Log(std::string("service announcement: ") + avahi_strerror(avahi_client_errno(m_client)));
+            Log(std::string("service announcement: ") + avahi_strerror(avahi_client_errno(m_client)) +
+                "; the service is not announced");
             stop();
         }
         return ok;
@@ -165,6 +166,15 @@ public:
     }
 
     bool isPublished() const override { return m_group != nullptr; }
+
+    // The daemon's host name as it stands now: it renames the host after a
+    // name conflict on the network.
+    std::optional<std::string> hostName() const override {
+        if (!m_group || !m_client) return std::nullopt;
+        const char* name = avahi_client_get_host_name_fqdn(m_client);
+        if (!name || !*name) return std::nullopt;
+        return AvahiName(name);
+    }
 
 private:
     static AvahiStringList* TxtList(const net::TxtRecord& txt) {

@@ -1,12 +1,13 @@
 // Announcing a local service by name over DNS service discovery. Off by
 // default: the announcer the environment gives is the null one, which
-// announces nothing, unless the reader turned announcing on and the desktop
+// announces nothing, unless the program turns announcing on and the desktop
 // part supplies a real one. A failed announcement never stops the service.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace plat::net {
@@ -27,6 +28,10 @@ public:
     // Withdraws the announcement.
     virtual void stop() = 0;
     virtual bool isPublished() const = 0;
+    // The host name the announcement points browsers at ("reader-pc.local",
+    // without a trailing dot) while the service is published; nullopt
+    // otherwise.
+    virtual std::optional<std::string> hostName() const { return std::nullopt; }
 
     // The announcer of the environment: the null one unless
     // Env::announceServices is set and Env::makeAnnouncer gives one.

@@ -5,10 +5,29 @@
 #include <cctype>
 
 #include "FerrylinkClient.h"
+#include "core/Env.h"
 #include "core/Notify.h"
+#include "net/ServiceAnnouncer.h"
 
 namespace ferrylink::test {
 namespace {
+
+// An announcer that publishes at once under a host name of the test's.
+class NamedAnnouncer final : public plat::net::ServiceAnnouncer {
+public:
+    bool publish(const std::string&, const std::string&, const std::string&, uint16_t,
+                 const plat::net::TxtRecord&) override {
+        published = true;
+        return true;
+    }
+    void updateTxtRecord(const plat::net::TxtRecord&) override {}
+    void stop() override { published = false; }
+    bool isPublished() const override { return published; }
+    std::optional<std::string> hostName() const override {
+        return published ? std::optional<std::string>("reader-pc.local") : std::nullopt;
+    }
+    bool published = false;
+};
 
 std::string Fields(int count) {
     std::string text;
@@ -170,6 +189,49 @@ TEST(FerrylinkRequest, WrongHostIsRefusedEvenWithTheCookie) {
     auto c = f.client();
     c->send("GET / HTTP/1.1\r\nCookie: " + f.cookie + "\r\n\r\n");
     EXPECT_EQ(c->readReply()->status, 403) << "no Host";
+}
+
+// Announced, the service also answers to the host name a browser finds it
+// under, with its port; nothing else, and not once the announcement is
+// withdrawn.
+TEST(FerrylinkRequest, TheAnnouncedHostNameIsAdmittedWithThePortOnly) {
+    ServerFixture f;
+    f.server->stop();
+    plat::Env::current().announceServices = true;
+    plat::Env::current().makeAnnouncer = [] { return std::make_shared<NamedAnnouncer>(); };
+    f.server->setType("_http._tcp.");
+    f.server->setName("Ferrylink");
+    std::string error;
+    ASSERT_TRUE(f.server->start(&error)) << error;
+    f.authorize();
+    const std::string port = std::to_string(f.server->port());
+    const auto statusFor = [&](const std::string& host) {
+        auto c = f.client();
+        c->send("GET / HTTP/1.1\r\nHost: " + host + "\r\nCookie: " + f.cookie + "\r\n\r\n");
+        auto reply = c->readReply();
+        return reply ? reply->status : -1;
+    };
+    const std::pair<std::string, int> cases[] = {
+        {"reader-pc.local:" + port, 200},
+        {"Reader-PC.Local:" + port, 200},
+        {f.host(), 200},
+        {"other.local:" + port, 403},
+        {"reader-pc.local", 403},
+        {"reader-pc.local:1" + port, 403},
+        {"reader-pc.local.:" + port, 403},
+        {"x.reader-pc.local:" + port, 403},
+    };
+    for (const auto& [host, status] : cases) EXPECT_EQ(statusFor(host), status) << host;
+
+    f.server->stop();
+    ASSERT_TRUE(f.server->start(&error)) << error;
+    const std::string again = std::to_string(f.server->port());
+    EXPECT_EQ(statusFor("reader-pc.local:" + again), 200);
+    plat::Env::current().announceServices = false;
+    f.server->stop();
+    ASSERT_TRUE(f.server->start(&error)) << error;
+    EXPECT_EQ(statusFor("reader-pc.local:" + std::to_string(f.server->port())), 403) << "not announced";
+    EXPECT_EQ(statusFor(f.host()), 200);
 }
 
 TEST(FerrylinkRequest, FiveWrongCodesStopTheServer) {

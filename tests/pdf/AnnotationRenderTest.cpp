@@ -2,7 +2,8 @@
 // this opening shows before any save, hides and shows again with the
 // annotation's visible switch, and shows after the book was saved and
 // opened again (also for pdftoppm); forms from other producers are fitted
-// onto their rectangles, and a form without area draws nothing.
+// onto their rectangles and clipped to their boxes (on a page without
+// Contents too), and a form without area draws nothing.
 #include "CapturedDiagnostics.h"
 #include "DocumentTestSupport.h"
 #include "PdfPageRender.h"
@@ -175,6 +176,47 @@ TEST_F(AnnotationRender, AWrittenHighlightShowsHidesAndIsSaved)
     ASSERT_TRUE(lectrapdf::ReadPng(prefix + ".png", &peer, &error)) << error;
     EXPECT_TRUE(AnnotIsYellow(AnnotPixelAt(peer, 100, 75)));
     EXPECT_TRUE(AnnotIsBlue(AnnotPixelAt(peer, 40, 150)));
+}
+
+// An appearance that paints the whole page shows only inside its box
+// carried onto its rectangle, on a page with content and on one without
+// Contents (whose annotations still show), and a turned appearance's box
+// is turned with it.
+TEST_F(AnnotationRender, AppearancesShowOnlyInsideTheirBoxes)
+{
+    const struct {
+        const char* name;
+        const char* contents;
+        const char* matrix;
+        int32_t insideX, insideY;
+    } cases[] = {
+        {"a page with content", "/Contents 4 0 R", "", 40, 40},
+        {"a page without Contents", "", "", 40, 40},
+        {"a turned appearance", "/Contents 4 0 R", "/Matrix [0 1 -1 0 0 0]", 60, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pdfgen::Builder file;
+        file.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        file.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        file.Object(3, std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> ") +
+                           c.contents + " /Annots [5 0 R] >>");
+        file.Stream(4, "<< >>", "");
+        // The rectangle is 100 wide and 50 high; the box, 50 by 100, is
+        // turned onto it, or 100 by 50 placed as it is.
+        file.Object(5, "<< /Type /Annot /Subtype /Square /Rect [20 20 120 70] /AP << /N 6 0 R >> >>");
+        const std::string box = *c.matrix ? "[0 0 50 100]" : "[0 0 100 50]";
+        file.Stream(6, "<< /Type /XObject /Subtype /Form /BBox " + box + " " + c.matrix + " >>",
+                    "0 0 1 rg -300 -300 600 600 re f\n");
+        std::ofstream(m_book, std::ios::binary | std::ios::trunc) << Finished(file);
+        CDLDoc doc;
+        ASSERT_EQ(doc.Open(m_book.wstring().c_str(), nullptr, 0), 1);
+        const lectrapdf::PageBitmap page = Render(doc);
+        EXPECT_TRUE(AnnotIsBlue(AnnotPixelAt(page, c.insideX, c.insideY)));
+        EXPECT_TRUE(AnnotIsBlue(AnnotPixelAt(page, 115, 65)));
+        for (const auto& [x, y] : {std::pair{10, 10}, {125, 45}, {70, 75}, {150, 150}, {15, 190}})
+            EXPECT_EQ(AnnotPixelAt(page, x, y), 0xFFFFFFu) << x << "," << y;
+    }
 }
 
 // Eight squares side by side on an empty page, each with the same

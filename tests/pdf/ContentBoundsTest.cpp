@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -198,6 +201,40 @@ TEST(ContentBounds, ThePageBudgetStopsTheContentWhereItRunsOut)
         again.Run({"0 0 1 1 re f " + Repeat("0 0 2 2 re f ", 5000) + "0 0 3 3 re S"});
         EXPECT_EQ(again.Paths().size(), 5002u) << c.what;
         EXPECT_TRUE(diagnostics.Messages().empty()) << c.what;
+    }
+}
+
+TEST(ContentBounds, TheItemBoundGrowsWithThePageAreaUpToItsCeiling)
+{
+    // The same content under a lowered item bound: a page of four times
+    // the area the bound is made for records four times the paths, and a
+    // larger one no more than that.
+    const double side = std::sqrt(SLContentBudget::kItemBytesArea);
+    const struct {
+        double width, height;
+        double scale;
+    } cases[] = {
+        {100, 100, 1},
+        {side, side, 1},
+        {2 * side, 2 * side, 4},
+        {side, 3 * side, 3},
+        {20 * side, 20 * side, SLContentBudget::kMaxItemScale},
+    };
+    size_t unscaled = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        testsupport::CapturedDiagnostics diagnostics;
+        contenttest::Page page;
+        const double box[4] = {0, c.height, c.width, 0};
+        std::copy(box, box + 4, page.box);
+        page.interpreter.GetGuard()->GetBudget().maxItemBytes = 20000;
+        ASSERT_EQ(page.Run({Repeat("0 0 2 2 re f ", 5000)}), 1);
+        const size_t paths = page.Paths().size();
+        if (c.scale == 1 && unscaled == 0)
+            unscaled = paths;
+        ASSERT_GT(unscaled, 5u);
+        EXPECT_NEAR(double(paths), c.scale * double(unscaled), c.scale + 1);
+        EXPECT_EQ(diagnostics.Messages().size(), 1u);
     }
 }
 

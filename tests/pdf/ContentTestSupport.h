@@ -216,9 +216,9 @@ public:
     IDKOutputPen* CreatePen() override { return new RecordingPen(); }
 };
 
-// A page of a 100 x 100 box interpreted from content texts, one stream per
-// text (a content array when there are several, or when asked); an empty
-// text stands for an element that is not a stream.
+// A page of a 100 x 100 box (unless box is set) interpreted from content
+// texts, one stream per text (a content array when there are several, or
+// when asked); an empty text stands for an element that is not a stream.
 class Page {
 public:
     Page() : m_cache(m_book.Document()) {}
@@ -243,7 +243,6 @@ public:
         setup.contents = contents;
         setup.resources = m_book.Parse(resources);
         setup.rotation = rotation;
-        const double box[4] = {0, 100, 100, 0};
         std::copy(box, box + 4, setup.box);
         setup.list = &list;
         setup.cache = &m_cache;
@@ -286,6 +285,8 @@ private:
 public:
     CSLGraphicsList list;
     CSLContentStream interpreter;
+    // The page box: left, top, right, bottom.
+    double box[4] = {0, 100, 100, 0};
 };
 
 }  // namespace contenttest

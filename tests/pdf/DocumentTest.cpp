@@ -35,31 +35,59 @@ TEST(PdfDocument, HeaderPositionAndVersion)
     const struct {
         std::string version;
         size_t junk;
-        int32_t opened;
         int32_t major;
         int32_t minor;
     } cases[] = {
-        {"1.7", 0, 1, 1, 7},
-        {"1.5", 0, 1, 1, 5},
-        {"2.0", 0, 1, 2, 0},
-        {"1.x", 0, 0, 0, 0},
-        {"0.9", 0, 0, 0, 0},
-        {"1.4", 700, 1, 1, 4},
-        {"1.4", 1018, 1, 1, 4},
-        {"1.4", 1019, 0, 0, 0},
+        {"1.7", 0, 1, 7},
+        {"1.5", 0, 1, 5},
+        {"2.0", 0, 2, 0},
+        {"1.4", 700, 1, 4},
+        {"1.4", 1018, 1, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version + " after " + std::to_string(c.junk));
         MemoryDoc document(OnePageFile(c.version, std::string(c.junk, 'j')));
-        ASSERT_EQ(document.Opened(), c.opened);
-        if (!c.opened)
-            continue;
+        ASSERT_EQ(document.Opened(), 1);
         int32_t major = -1, minor = -1;
         document.Doc().GetVersion(&major, &minor);
         EXPECT_EQ(major, c.major);
         EXPECT_EQ(minor, c.minor);
         // Offsets count from the header, so the page is found after junk.
         EXPECT_EQ(document.Doc().GetParser()->GetHeaderPosition(), static_cast<int32_t>(c.junk));
+        IDPKPage* page = document.Doc().GetPage(1);
+        ASSERT_NE(page, nullptr);
+        DPKBox box;
+        ASSERT_EQ(page->GetBox(kDPKBoxVisible, &box), 1);
+        EXPECT_EQ(box.right, 200);
+    }
+}
+
+TEST(PdfDocument, DamagedOrMissingHeaderStillOpens)
+{
+    // A version that cannot be read, a header too far in or none at all:
+    // the file is read as it is (from its header, else from its first
+    // byte), its version 0.0, and its objects found by the repair scan
+    // where the offsets of its table do not lead to them.
+    const std::string plain = OnePageFile("1.4");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"version 1.x", OnePageFile("1.x")},
+        {"version 0.9", OnePageFile("0.9")},
+        {"header after 1019 bytes", OnePageFile("1.4", std::string(1019, 'j'))},
+        {"no header", plain.substr(plain.find('\n') + 1)},
+        {"header renamed", "%XYZ" + plain.substr(4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryDoc document(c.bytes);
+        ASSERT_EQ(document.Opened(), 1);
+        int32_t major = -1, minor = -1;
+        document.Doc().GetVersion(&major, &minor);
+        EXPECT_EQ(major, 0);
+        EXPECT_EQ(minor, 0);
+        EXPECT_EQ(document.Doc().GetParser()->GetHeaderPosition(), 0);
         IDPKPage* page = document.Doc().GetPage(1);
         ASSERT_NE(page, nullptr);
         DPKBox box;

@@ -160,6 +160,8 @@ TEST(ObjectParser, StreamLengthIsCheckedAgainstTheData)
         {"far too short", "2", "\nendstream\nendobj", 10},
         {"past the end of the data", "500", "\nendstream\nendobj", 500},
         {"nothing found: kept", "4", "", 4},
+        {"short of data that runs past the words looked for: read to its endstream", "4",
+         std::string(200, 'x') + "\nendstream\nendobj", 210},
         {"negative: found from the start", "-7", "\nendstream", 10},
         {"indirect length", "3 0 R", "\nendstream", 10},
     };

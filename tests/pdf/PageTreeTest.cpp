@@ -294,18 +294,20 @@ TEST(PdfPageTree, HostileTreesStayBounded)
     EXPECT_EQ(deep.Page(0), nullptr);
 }
 
-TEST(PdfPage, PrepareNeedsAPageWithContentsAndResources)
+TEST(PdfPage, PageWithoutContentsOrResourcesLoadsAsEmptyContent)
 {
+    // Every page dictionary loads: a page without Contents (or with
+    // Contents that are no stream) reads as empty content and still shows
+    // its annotations, a page without resources reads what needs none.
     const struct {
         std::string page;
         std::string root;
-        int32_t prepared;
     } cases[] = {
-        {"/Contents 4 0 R /Resources << >>", "", 1},
-        {"/Contents [4 0 R] ", "/Resources << /Font << >> >>", 1},
-        {"/Resources << >>", "", 0},
-        {"/Contents 4 0 R", "", 0},
-        {"/Contents (text) /Resources << >>", "", 0},
+        {"/Contents 4 0 R /Resources << >>", ""},
+        {"/Contents [4 0 R] ", "/Resources << /Font << >> >>"},
+        {"/Resources << >>", ""},
+        {"/Contents 4 0 R", ""},
+        {"/Contents (text) /Resources << >>", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page + " | " + c.root);
@@ -314,16 +316,14 @@ TEST(PdfPage, PrepareNeedsAPageWithContentsAndResources)
         ASSERT_EQ(document.Opened(), 1);
         CDLPage* page = document.Page(0);
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->LoadContent(0), c.prepared);
-        // Loaded either way: a page without usable content is empty.
+        EXPECT_EQ(page->LoadContent(0), 1);
         EXPECT_TRUE(page->IsContentLoaded());
         EXPECT_EQ(page->UnloadContent(), 1);
         EXPECT_FALSE(page->IsContentLoaded());
-        // The text operations have a distiller (empty) only for a page
-        // with usable content.
+        // The text operations answer the page's empty text.
         const wchar_t* text = L"x";
         int32_t length = -1;
-        EXPECT_EQ(page->GetText(&text, &length, 0, kDPKTextWholePage), c.prepared);
+        EXPECT_EQ(page->GetText(&text, &length, 0, kDPKTextWholePage), 1);
         EXPECT_EQ(length, 0);
         DPKSearchRequest request;
         request.text = L"a";

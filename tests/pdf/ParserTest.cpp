@@ -156,6 +156,19 @@ TEST(PDFParser, CrossReferenceStructures)
         {"a root entry at offset 0, the root the file's first object: the header comment is no white space",
          "obj 1 0 << /Type /Catalog >>\nobj 2 0 (two)\nentry 1 1 0 0\ntrailer /Root 1 0 R\nxref table\nstartxref",
          true, true, {{1, 0, "dict /Catalog"}, {2, 0, "(two)"}}},
+        {"an object stream whose dictionary names its type lines below its header, the cross-reference "
+         "stream cut off: the repair scan lists the stream's objects",
+         "header 1.5\ncobj 1 << /Type /Catalog >>\ncobj 2 (two)\nobjstm 5 lines\n"
+         "raw 6 0 obj\\n<<\\n/Type /XRef\\n/Size 7\\n/Root 1 0 R\\n/W [1 2 1]\\n/Length 200\\n>>\\nstream\\n\\x01\\x02",
+         true, true, {{1, 0, "dict /Catalog"}, {2, 0, "(two)"}, {5, 0, "stream"}}},
+        {"objects and a trailer that share their lines with other tokens: each header counts where it stands",
+         "raw 1 0 obj << /Type /Catalog >> endobj 2 0 obj (two) endobj\\r3 0 obj [3] endobj  4 0 obj 4\\n\n"
+         "raw endobj trailer << /Root 1 0 R >>\\n\nstartxref 77777",
+         true, true, {{1, 0, "dict /Catalog"}, {2, 0, "(two)"}, {3, 0, "array"}, {4, 0, "4"}}},
+        {"words that end in obj, and numbers glued to other text, are no headers",
+         "obj 1 0 << /Type /Catalog >>\nraw 5 0 endobj x7 0 obj 8 0 objects\\n\nobj 2 0 (two)\n"
+         "trailer /Root 1 0 R\nstartxref 66666",
+         true, true, {{2, 0, "(two)"}, {5, 0, "null"}, {7, 0, "null"}, {8, 0, "null"}}},
         {"an object written on its own wins over an object stream's copy",
          "header 1.5\nobj 2 0 (own)\ncobj 1 << /Type /Catalog >>\ncobj 2 (packed)\nobjstm 5\n"
          "trailer /Root 1 0 R\nxref stream 6\nstartxref 99999",
@@ -171,6 +184,16 @@ TEST(PDFParser, CrossReferenceStructures)
         "raw trailer 5\\n\nstartxref 88888"));
     ASSERT_EQ(repaired.Parser()->GetTrailer().GetKind(), kOLKindDict + 1);
     EXPECT_TRUE(pdftest::Dict(repaired.Parser()->GetTrailer())->GetDirect("Info").IsReference());
+
+    // A "trailer" inside what a trailer read (here its string) is no
+    // trailer of its own: the outer dictionary names the root.
+    pdfgen::MemoryDocument nested(pdfgen::Build(
+        "obj 1 0 << /Type /Catalog >>\nobj 3 0 << /Type /Catalog >>\n"
+        "raw trailer << /Root 1 0 R /Note (trailer << /Root 3 0 R >>) >>\n\nstartxref 77777"));
+    ASSERT_TRUE(nested.Parser()->WasRepaired());
+    EXPECT_EQ(nested.Parser()->GetRootNumber(), 1);
+    ASSERT_EQ(nested.Parser()->GetTrailer().GetKind(), kOLKindDict + 1);
+    EXPECT_TRUE(pdftest::Dict(nested.Parser()->GetTrailer())->GetDirect("Note").HasValue());
 }
 
 // Structures a damaged or hostile file may hold: loops, sizes beyond the

@@ -1,5 +1,6 @@
 // The fixtures of tests/data/pdf/peers, one class of drawing each (blend
-// modes, masks, shadings, clips, colour spaces, fonts, damaged files),
+// modes, masks, shadings, clips, colour spaces, fonts, appearances, page
+// budgets, encryption, damaged files),
 // drawn by the kit as `lectra-pdf render` draws them and judged against
 // both independent renderers: after a light blur the kit may differ from
 // each no more than they differ from each other, plus a small margin.
@@ -62,6 +63,34 @@ TEST_P(PeerAgreement, DrawsAsBothReferences)
     EXPECT_TRUE(j.referencesAgree) << "the references differ on " << j.references << " of the page";
     EXPECT_TRUE(j.agrees) << name << ": differs from pdftoppm on " << j.first << ", from mutool on " << j.second
                           << ", the references from each other on " << j.references;
+}
+
+// Damaged files that not every reference opens (pdftoppm gives up on a
+// file cut off inside its cross-reference stream): judged against each
+// reference that draws them, and at least one must.
+class PeerAgreementWhereOpened : public PeerAgreement {};
+
+TEST_P(PeerAgreementWhereOpened, DrawsAsTheReferencesThatOpenIt)
+{
+    const std::string name = GetParam();
+    const char* root = std::getenv("LECTRA_TEST_DATA");
+    const std::string file = std::string(root ? root : "tests/data") + "/pdf/peers/" + name + ".pdf";
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    lectrapdf::PageBitmap own;
+    std::string error;
+    ASSERT_TRUE(lectrapdf::RenderFilePage(file, "", 1, peertest::kPeerDpi, lectrapdf::kDefaultFlags, &own, &error))
+        << error;
+    int32_t judged = 0;
+    for (const peertest::Peer& peer : peertest::kPeers) {
+        lectrapdf::PageBitmap reference;
+        if (!peertest::DrawWithPeer(peer, file, m_folder, &reference))
+            continue;
+        const lectrapdf::PeerJudgement j = lectrapdf::JudgeAgainstPeers(own, reference, reference);
+        EXPECT_TRUE(j.agrees) << name << ": differs from " << peer.name << " on " << j.first;
+        ++judged;
+    }
+    if (judged == 0)
+        GTEST_SKIP() << "no reference renderer draws " << name << " here (poppler-utils, mupdf-tools)";
 }
 
 // The judge on small pictures whose judgement is counted by hand: a pixel
@@ -142,6 +171,19 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PeerAgreement,
                                            "truetype-symbolic", "truetype-nonsymbolic", "truetype-missing-glyphs",
                                            "truetype-failing-instructions", "compact-own-encodings",
                                            "opentype-programs", "cid-truetype-cmaps"),
+                         painttest::FixtureTestName);
+
+// Pages drawn in full where a reader might give up: appearances clipped to
+// their boxes, pages without Contents or Resources, a Length short of its
+// data, a letter page past a small page's budget, AES-256 with an empty
+// user password, and damaged files the repair scan opens.
+INSTANTIATE_TEST_SUITE_P(Pages, PeerAgreement,
+                         ::testing::Values("annotation-boxes", "annotations-without-contents", "without-resources",
+                                           "short-length", "item-budget", "encrypted-r6", "missing-header",
+                                           "shared-lines"),
+                         painttest::FixtureTestName);
+
+INSTANTIATE_TEST_SUITE_P(Damaged, PeerAgreementWhereOpened, ::testing::Values("cut-xref-stream"),
                          painttest::FixtureTestName);
 
 }  // namespace

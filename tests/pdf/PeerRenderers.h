@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,13 +39,15 @@ inline const Peer kPeers[] = {
 };
 
 // Draws page 1 of file with the peer into folder/<name>; false when the
-// peer is not installed or draws nothing.
+// peer is not installed or draws nothing. A peer that draws the page and
+// still reports the damage it read past with a failing status has drawn it.
 inline bool DrawWithPeer(const Peer& peer, const std::string& file, const std::string& folder,
                          lectrapdf::PageBitmap* out)
 {
     const std::string png = folder + "/" + peer.name;
-    if (lectrapdf::RunProgram(peer.command(file, png)) != 0)
-        return false;
+    std::error_code ignored;
+    std::filesystem::remove(peer.written(png), ignored);
+    lectrapdf::RunProgram(peer.command(file, png));
     std::string error;
     return lectrapdf::ReadPng(peer.written(png), out, &error);
 }

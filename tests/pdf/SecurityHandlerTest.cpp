@@ -381,8 +381,8 @@ TEST(SecurityHandler, AesPadAndLengthCases)
             EXPECT_EQ(data.substr(0, size_t(length)), c.plain.substr(0, size_t(c.length)));
         }
     }
-    // Data shorter than one block, or not whole blocks, gives 0.
-    for (int32_t size : {0, 15, 33}) {
+    // Data shorter than one block gives 0.
+    for (int32_t size : {0, 15}) {
         CPDFCryptFilter filter;
         filter.Init("AESV2", 16, parser);
         filter.SetObject(1, 0);
@@ -390,6 +390,21 @@ TEST(SecurityHandler, AesPadAndLengthCases)
         int32_t length = size;
         EXPECT_EQ(filter.Decrypt(Bytes(data), reinterpret_cast<uint8_t*>(data.data()), &length), 0) << size;
         EXPECT_EQ(length, 0);
+    }
+    // Bytes after the last whole block (an end of line counted in a
+    // stream's Length) are left out, for either method.
+    for (const bool aes256 : {false, true}) {
+        SCOPED_TRACE(aes256 ? "AES-256" : "AES-128");
+        CPDFCryptFilter filter;
+        ASSERT_EQ(filter.Init(aes256 ? "AESV3" : "AESV2", aes256 ? 32 : 16, parser), 1);
+        filter.SetObject(12, 0);
+        const std::string plain = "0 0 1 rg 0 0 9 9 re f" + std::string(11, '\x0B');
+        for (const char* tail : {"\n", "\r\n", "\x01\x02\x03"}) {
+            std::string data = (aes256 ? AESData(plain, fileKey, 32) : AESData(plain, objectKey, 16)) + tail;
+            int32_t length = Length(data);
+            EXPECT_EQ(filter.Decrypt(Bytes(data), reinterpret_cast<uint8_t*>(data.data()), &length), 1);
+            EXPECT_EQ(data.substr(0, size_t(std::max(length, 0))), "0 0 1 rg 0 0 9 9 re f");
+        }
     }
 }
 

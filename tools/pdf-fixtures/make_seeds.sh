@@ -17,6 +17,12 @@ cp "$here/../../tests/data/pdf/qpdf_linearized_objstm.pdf" "$out/linearized_objs
 for name in enc_r3_empty_user enc_r2_rc4_40 enc_r4_aes_128 enc_r6_aes_256 qpdf_linearized_inherited; do
   cp "$here/../../tests/data/pdf/$name.pdf" "$out/$name.pdf"
 done
+# Damaged files the repair scan opens (a lost version marker, objects
+# sharing lines, a file cut off in its cross-reference stream) and AES-256
+# data that is not whole blocks, from the peer fixtures.
+for name in missing-header shared-lines cut-xref-stream encrypted-r6; do
+  cp "$here/../../tests/data/pdf/peers/$name.pdf" "$out/peer-$name.pdf"
+done
 # The seeds of the annotation target (fuzz/corpus/pdfannots/): annotated
 # pages, and the corpus's annotated file where the shared corpus is there.
 annots="$here/../../fuzz/corpus/pdfannots"

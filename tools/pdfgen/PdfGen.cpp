@@ -10,7 +10,7 @@
 //   stream N G DICT | ENC | DATA  a stream object; ENC is raw, hex or flate
 //                                 (DATA deflated); /Length is added
 //   cobj N TEXT                   an object for the next object stream
-//   objstm N [raw] [wrongoffsets] [n COUNT]
+//   objstm N [raw] [wrongoffsets] [n COUNT] [lines]
 //   entry N TYPE F2 F3            an entry of the next section
 //   free N [NEXT [GEN]]           a free entry of the next section
 //   subsection FIRST COUNT        an explicit subsection of the next table
@@ -192,7 +192,7 @@ int64_t Builder::Stream(int32_t number, std::string_view dict, std::string_view 
 
 void Builder::Compressed(int32_t number, std::string_view body) { m_compressed.push_back({number, Expand(body)}); }
 
-int64_t Builder::ObjectStream(int32_t number, bool raw, bool wrongOffsets, int64_t count)
+int64_t Builder::ObjectStream(int32_t number, bool raw, bool wrongOffsets, int64_t count, bool lines)
 {
     std::string header;
     std::string objects;
@@ -202,8 +202,12 @@ int64_t Builder::ObjectStream(int32_t number, bool raw, bool wrongOffsets, int64
         objects += body + "\n";
     }
     header += "\n";
-    std::string dict = "<< /Type /ObjStm /N " + Decimal(count >= 0 ? count : static_cast<int64_t>(m_compressed.size())) +
-                       " /First " + Decimal(static_cast<int64_t>(header.size())) + (raw ? "" : " /Filter /FlateDecode") + " >>";
+    const std::string n = Decimal(count >= 0 ? count : static_cast<int64_t>(m_compressed.size()));
+    const std::string first = Decimal(static_cast<int64_t>(header.size()));
+    const std::string dict = lines ? "<<\n" + std::string(raw ? "" : "/Filter /FlateDecode\n") + "/First " + first +
+                                         "\n/N " + n + "\n/Type /ObjStm\n>>"
+                                   : "<< /Type /ObjStm /N " + n + " /First " + first +
+                                         (raw ? "" : " /Filter /FlateDecode") + " >>";
     const std::string data = header + objects;
     const int64_t offset = Stream(number, dict, raw ? data : Deflate(data));
     for (size_t i = 0; i < m_compressed.size(); ++i) {
@@ -447,18 +451,21 @@ std::string Build(std::string_view description, std::string* error)
                 const int64_t n = ParseInteger(Word(&rest));
                 bool raw = false;
                 bool wrong = false;
+                bool lines = false;
                 int64_t count = -1;
                 for (std::string_view option = Word(&rest); !option.empty(); option = Word(&rest)) {
                     if (option == "raw")
                         raw = true;
                     else if (option == "wrongoffsets")
                         wrong = true;
+                    else if (option == "lines")
+                        lines = true;
                     else if (option == "n")
                         count = ParseInteger(Word(&rest));
                     else
                         throw std::runtime_error("unknown objstm option " + std::string(option));
                 }
-                make().ObjectStream(static_cast<int32_t>(n), raw, wrong, count);
+                make().ObjectStream(static_cast<int32_t>(n), raw, wrong, count, lines);
             } else if (step == "entry") {
                 Entry entry;
                 entry.number = static_cast<int32_t>(ParseInteger(Word(&rest)));

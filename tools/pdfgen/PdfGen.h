@@ -52,8 +52,10 @@ public:
     void Compressed(int32_t number, std::string_view body);
     // Writes the pending compressed objects as object stream `number`
     // (Flate-compressed unless raw). wrongOffsets writes offsets that point
-    // nowhere; count, when 0 or more, replaces N.
-    int64_t ObjectStream(int32_t number, bool raw = false, bool wrongOffsets = false, int64_t count = -1);
+    // nowhere; count, when 0 or more, replaces N; lines writes the stream's
+    // dictionary one entry a line, its Type last.
+    int64_t ObjectStream(int32_t number, bool raw = false, bool wrongOffsets = false, int64_t count = -1,
+                         bool lines = false);
 
     // Adds or replaces an entry of the next section.
     void SetEntry(const Entry& entry);

@@ -16,7 +16,12 @@ trap 'rm -rf "$WORK"' EXIT
 for pdf in "$FOLDER"/*.pdf; do
   name=$(basename "$pdf" .pdf)
   "$LECTRA" render "$pdf" --page 1 --dpi 144 -o "$FOLDER/$name.png"
-  pdftoppm -q -r 144 -f 1 -l 1 -singlefile -png "$pdf" "$WORK/pp"
-  mutool draw -q -r 144 -o "$WORK/mu.png" "$pdf" 1 2>/dev/null
+  rm -f "$WORK/pp.png" "$WORK/mu.png"
+  # A damaged file one reference gives up on is judged against the other
+  # alone; a reference that reports the damage it read past has drawn.
+  pdftoppm -q -r 144 -f 1 -l 1 -singlefile -png "$pdf" "$WORK/pp" || true
+  mutool draw -q -r 144 -o "$WORK/mu.png" "$pdf" 1 2>/dev/null || true
+  [ -s "$WORK/pp.png" ] || cp "$WORK/mu.png" "$WORK/pp.png"
+  [ -s "$WORK/mu.png" ] || cp "$WORK/pp.png" "$WORK/mu.png"
   echo "$name $("$LECTRA" judge "$FOLDER/$name.png" "$WORK/pp.png" "$WORK/mu.png")"
 done

@@ -36,7 +36,8 @@
 //
 // With "transfer" the application runs headless with the books transfer
 // screen up (with --fonts the fonts screen, as the library page's main menu
-// opens it): it prints the service's address and access code, then a line
+// opens it): it prints the service's address and access code (and the name
+// it is announced under), then a line
 // for each new or changed status row, until SECONDS have passed or a stop
 // signal comes, or until too many wrong access codes stop the service (3,
 // once the browser that gave the last one has been told); then it writes
@@ -44,7 +45,11 @@
 // refreshed after a change) and ends. The service
 // listens on ADDRESS (else the first up, non-loopback IPv4 interface's
 // address, the one a browser on the same network reaches) at port N (else
-// 8080; 0 for any free port).
+// 8080; 0 for any free port). Unless ADDRESS is a loopback one, the service
+// is announced over DNS-SD while it listens ("_http._tcp." "Ferrylink"),
+// and the host name it is announced under is printed too; without a
+// daemon to announce it through it runs unannounced, which the log says in
+// one line.
 //
 // With --report the program prints the reading screen's state whenever it
 // changes, one tab-separated line of NAME=VALUE fields (AppReadingState):
@@ -150,7 +155,8 @@ int AppUsage() {
                  "  BOOK                a .drux, .pdf, .txt or .epub file: copied into DIR/Documents under its name\n"
                  "                      (never over another file of that name) and opened in the reading screen\n"
                  "  transfer            run headless with the books transfer screen: print the address and access\n"
-                 "                      code a browser opens, then each new or changed status row\n"
+                 "                      code a browser opens (and the host name the service is announced under),\n"
+                 "                      then each new or changed status row\n"
                  "  --fonts             with transfer: the fonts transfer screen instead of the books one\n"
                  "  --bind ADDRESS      the IPv4 address to listen on (default: the first up non-loopback\n"
                  "                      interface's address, which a browser on the same network reaches)\n"
@@ -162,6 +168,12 @@ int AppUsage() {
                  "Without --list the application shows in a window when a display answers, else it runs\n"
                  "headless; it ends when the window closes or on SIGTERM or SIGINT.\n");
     return kAppUsage;
+}
+
+// Whether a dotted IPv4 address is one of this machine's loopback ones.
+bool AppIsLoopback(const std::string& address) {
+    in_addr parsed {};
+    return inet_pton(AF_INET, address.c_str(), &parsed) == 1 && (ntohl(parsed.s_addr) >> 24) == 127;
 }
 
 int AppFail(const std::string& message, int code = kAppFailed) {
@@ -689,6 +701,8 @@ int AppTransfer(const AppOptions& options, app::shell::AppDelegate& delegate) {
     } else {
         std::printf("address http://%s:%u\ncode %s\n", screen.httpServer()->listenAddress().c_str(),
                     static_cast<unsigned>(screen.httpServer()->port()), screen.accessCode().c_str());
+        if (auto name = screen.httpServer()->announcedHostName())
+            std::printf("announced http://%s:%u\n", name->c_str(), static_cast<unsigned>(screen.httpServer()->port()));
         std::fflush(stdout);
         const plat::TimerId rows =
             plat::MainLoop::main().timer(plat::Seconds(kAppWatchInterval), true, [&](plat::TimerId) { watch.Look(); });
@@ -728,7 +742,7 @@ int AppRun(const AppOptions& options, int argc, char** argv) {
     AppBookWatch watch;
     watch.desktop = desktop;
     try {
-        const auto& start = *delegate->RecordStoreStart();
+        const auto& start = *delegate->StoresStart();
         if (!AppAwait(start)) return AppFail("the start did not end");
         start.result();
         if (options.transfer) {
@@ -855,6 +869,10 @@ int main(int argc, char** argv) {
     plat::SetLogHook(&AppLog);
     plat::Env& env = plat::Env::current();
     env.profile = plat::DeviceProfile::named(options.profile);
+    // The transfer service is announced on the network (DNS-SD) while it
+    // listens, unless it listens on loopback only, where no other machine
+    // reaches it.
+    env.announceServices = !options.bind || !AppIsLoopback(*options.bind);
     env.resources = lectraengine::ResourcesFolder();
     env.queueMode = plat::QueueMode::Threaded;
     std::error_code failed;

@@ -661,15 +661,15 @@ int CXPLSingleResourceEditor::WritePendingUnit(CXPLBaseUnit* unit, uint32_t subs
         return EosSiteCode(editor->WriteBack(read, write), kXPLResEditSaveMedia);
     }
     case kXPLUnitCompositeGraphicUnit: {
-        CXPLSingleResource* own = static_cast<CXPLCompositeGraphicUnit*>(unit)->OwnResource;
-        if (own == nullptr)
+        auto* composite = static_cast<CXPLCompositeGraphicUnit*>(unit);
+        if (composite->OwnResource == nullptr)
             return 0;
-        auto* editor = dynamic_cast<CXPLSingleResourceEditor*>(own->GetEditor());
+        auto* editor = dynamic_cast<CXPLCompositeGraphicUnitEditor*>(composite->GetEditor());
         if (editor == nullptr)
             return kXPLResEditSaveComposite;
-        own->ReadSegmentID = resource->ReadSegmentID;
-        own->SaveSegmentID = resource->SaveSegmentID;
-        return EosSiteCode(editor->SavePart(subset, version, downloader), kXPLResEditSaveComposite);
+        return EosSiteCode(
+            editor->Save(subset, version, downloader, resource->ReadSegmentID, resource->SaveSegmentID),
+            kXPLResEditSaveComposite);
     }
     default:
         return 0;
@@ -694,7 +694,8 @@ int CXPLSingleResourceEditor::SavePart(uint32_t subset, int32_t version, CXPLFon
                                        : 0);
     }
     const bool rewriteAll = context->RewriteAll;
-    if (Guard.Begun || Guard.Modified || rewriteAll) {
+    const bool writesPart = Guard.Begun || Guard.Modified || rewriteAll;
+    if (writesPart) {
         const XPLCryptInfo crypt = context->GetSavePartCryptInfo(0, resource->PartPath, resource->SaveSegmentID);
         XPLModelStreamPtr stream = XPLNewModelStream();
         if (stream == nullptr)
@@ -721,15 +722,20 @@ int CXPLSingleResourceEditor::SavePart(uint32_t subset, int32_t version, CXPLFon
             if (int rc = CopyUnitFiles(version); rc != 0)
                 return EosSiteCode(rc, kXPLResEditSaveCopyFiles);
         }
-        // A unit's write may add nothing to the list, but work on a copy so
-        // that a unit editor reporting back cannot move the list under us.
-        const std::vector<CXPLBaseUnit*> pending = resource->PendingUnits;
-        for (CXPLBaseUnit* unit : pending) {
-            if (unit == nullptr)
-                continue;
-            if (int rc = WritePendingUnit(unit, subset, version, downloader); rc != 0)
-                return rc;
-        }
+    }
+    // The pending units are written also when the part itself is as stored:
+    // a composite unit whose own part changed (a unit in it edited) leaves
+    // its unit element, and so this part, unchanged. A unit's write may add
+    // nothing to the list, but work on a copy so that a unit editor
+    // reporting back cannot move the list under us.
+    const std::vector<CXPLBaseUnit*> pending = resource->PendingUnits;
+    for (CXPLBaseUnit* unit : pending) {
+        if (unit == nullptr)
+            continue;
+        if (int rc = WritePendingUnit(unit, subset, version, downloader); rc != 0)
+            return rc;
+    }
+    if (writesPart) {
         if (!rewriteAll && !resource->DeletedPaths.empty()) {
             // A data file that a unit still in the part names (two units
             // may share one file) stays.

@@ -3,6 +3,7 @@
 #include "drux/core/XPLBaseUnitCollection.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLIDRemapTable.h"
+#include "drux/core/XPLResourceEditor.h"
 #include "drux/core/XPLRoadMap.h"
 #include "drux/core/XPLSingleResource.h"
 #include "drux/core/XPLXMLWriting.h"
@@ -258,6 +259,20 @@ __DK_POS CXPLCompositeGraphicUnitEditor::FitToContent()
     UpdateCachedBoundary();
     ChangedUnit();
     return __DK_POS{all.x0, all.y0};
+}
+
+int CXPLCompositeGraphicUnitEditor::Save(uint32_t subset, int32_t version, CXPLFontDownloader* downloader,
+                                         int64_t readSegmentID, int64_t saveSegmentID)
+{
+    CXPLSingleResource* own = GetComposite()->OwnResource;
+    if (own == nullptr)
+        return 0;
+    auto* editor = dynamic_cast<CXPLSingleResourceEditor*>(own->GetEditor());
+    if (editor == nullptr)
+        return 0;
+    own->ReadSegmentID = readSegmentID;
+    own->SaveSegmentID = saveSegmentID;
+    return EosSiteCode(editor->SavePart(subset, version, downloader), kXPLCompositeSaveResource);
 }
 
 int CXPLCompositeGraphicUnitEditor::SaveContentPart(CXPLDocContext* target, int64_t targetSegmentID)

@@ -16,6 +16,7 @@
 
 class CXPLBaseUnit;
 class CXPLDocContext;
+class CXPLFontDownloader;
 
 // Result codes of the editor's call sites.
 enum : int {
@@ -55,6 +56,7 @@ enum : int {
     kXPLCompositeCopyAlpha = 20290254,
     kXPLCompositeCopyThumbnail = 20290257,
     kXPLCompositeCopySubstitution = 20290260,
+    kXPLCompositeSaveResource = 20290268,
     kXPLCompositeBadThumbnail = 20290375,
     kXPLCompositeStoreThumbnail = 20290376,
     kXPLCompositeBadSubstitution = 20290389,
@@ -129,6 +131,17 @@ public:
     // caller places the unit so that the drawing stays put. (0, 0) and no
     // change without references.
     __DK_POS FitToContent();
+    // Writes the unit's own resource part, when it has one, as its holder's
+    // save writes its parts (only when it changed, or when every part is
+    // written again), under the holder's two segments: 20290268 for a
+    // generic failure, which leaves the book to the save's undoing. The
+    // unit's data parts need no copy here: when every part is written
+    // again they go with every unit's (CXPLSingleResourceEditor::
+    // CopyUnitFiles). The holder's save calls it for the unit while the
+    // unit is among its pending units, which a change in the own part
+    // makes it.
+    int Save(uint32_t subset, int32_t version, CXPLFontDownloader* downloader, int64_t readSegmentID,
+             int64_t saveSegmentID);
     // Copies the alpha array's data part, the thumbnail and the
     // substitution into the same paths of the target (this document's
     // package without one), written with the target segment's save

@@ -7,7 +7,10 @@
 #include "pdf/annotations/DLAnnotationValues.h"
 #include "pdf/content/SLContentStream.h"
 #include "pdf/content/SLGeometry.h"
+#include "pdf/content/SLGraphics.h"
 #include "pdf/content/SLGraphicsGroup.h"
+#include "pdf/content/SLPath.h"
+#include "pdf/content/SLSpecialOP.h"
 #include "pdf/content/SLState.h"
 #include "pdf/document/DLNames.h"
 #include "pdf/parser/CommonStream.h"
@@ -576,13 +579,32 @@ bool DLDrawAppearanceStream(CDPKAppearanceStream* appearance, CSLGraphicsGroup* 
     CSLContentStream interpreter;
     interpreter.SetGuard(guard);
     interpreter.ProcessStream(nullptr, parser, handle, owned.get(), cache, pageScope, CSLContentStream::kModeDraw);
-    // The group takes the items' states; without one they go here.
-    if (group) {
-        group->AddItems(interpreter.Items());
-    } else {
+    if (!group) {
         for (const SLGraphicsItem& item : interpreter.Items())
             delete item.state;
+        interpreter.Clear();
+        return true;
     }
+    // Nothing of an appearance shows outside its BBox: its objects are drawn
+    // inside a saved state clipped to the box, carried onto the page as the
+    // form's content is, and restored after them. The group takes the
+    // items' states.
+    auto* marker = static_cast<CSLSpecialOP*>(SLCreateGraphics(kSLGraphicsSpecialOP));
+    marker->RecordSave();
+    group->AddItem({marker, nullptr, SLGraphicsItem::kFromNestedStream});
+    auto* clip = static_cast<CSLPath*>(SLCreateGraphics(kSLGraphicsPath));
+    clip->m_paint = CSLPath::kPaintClipOnly;
+    clip->m_clip = CSLPath::kClipWinding;
+    clip->SetRectangle(bbox);
+    auto* clipState = new CSLState(owned.get());
+    if (!group->AddItem({clip, clipState, SLGraphicsItem::kFromNestedStream})) {
+        delete clipState;
+        SLReleaseGraphics(clip);
+    }
+    group->AddItems(interpreter.Items());
     interpreter.Clear();
+    marker->RecordRestore();
+    marker->CloseAll();
+    group->AddItem({marker, nullptr, SLGraphicsItem::kFromNestedStream});
     return true;
 }

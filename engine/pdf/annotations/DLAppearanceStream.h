@@ -128,12 +128,13 @@ private:
 // (when one is given), with the state (which the call takes over and
 // deletes) and the page's resource scope for streams without resources of
 // their own. The form's BBox, transformed by its Matrix, is mapped onto the
-// annotation's rectangle. False, drawing nothing, when the handle holds no
-// stream, its data cannot be read, BBox is not an array, or the box or the
-// rectangle has no area. The appearances drawn with one guard share its
-// nesting bound and its budget (null: a guard of the appearance's own), so
-// that a page whose many annotations repeat one long appearance costs one
-// budget, not one for each annotation.
+// annotation's rectangle, and nothing drawn outside the box shows. False,
+// drawing nothing, when the handle holds no stream, its data cannot be read,
+// BBox is not an array, or the box or the rectangle has no area. The
+// appearances drawn with one guard share its nesting bound and its budget
+// (null: a guard of the appearance's own), so that a page whose many
+// annotations repeat one long appearance costs one budget, not one for each
+// annotation.
 bool DLDrawAppearanceStream(CDPKAppearanceStream* appearance, CSLGraphicsGroup* group, CSLState* state,
                             CPDFParser* parser, CSLDocResourceCache* cache, CSLResourceScope* pageScope,
                             CSLNestingGuard* guard = nullptr);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -11,6 +12,12 @@ namespace {
 std::atomic<uint64_t> g_operatorCap{SLContentBudget::kMaxOperators};
 
 }  // namespace
+
+double SLPageArea(const double box[4])
+{
+    const double area = std::fabs(box[2] - box[0]) * std::fabs(box[3] - box[1]);
+    return std::isfinite(area) ? area : 0;
+}
 
 uint64_t SLGetContentOperatorCap()
 {
@@ -29,7 +36,7 @@ void SLContentBudget::ReportSpent()
     reported = true;
     const bool operatorsSpent = operators > maxOperators;
     char number[24];
-    const uint64_t bound = operatorsSpent ? maxOperators : maxItemBytes;
+    const uint64_t bound = operatorsSpent ? maxOperators : ItemBytesBound();
     const std::string text(number, std::to_chars(number, number + sizeof number, bound).ptr);
     const std::string message = operatorsSpent
                                     ? "page content reads more than " + text + " operators; the rest is skipped"

@@ -187,8 +187,10 @@ void CSLContentStream::ResetDeviceGray()
 
 int32_t CSLContentStream::ProcessPage(const SLPageSetup& page, uint32_t mode)
 {
-    // Every pass over the page has the whole budget.
+    // Every pass over the page has the whole budget, its item bytes in
+    // proportion to the page's area.
     Budget().Reset();
+    Budget().ScaleToPageArea(SLPageArea(page.box));
     m_nesting = 0;
     ClearPointList();
     m_carriedScale = 100;
@@ -276,6 +278,9 @@ int32_t CSLContentStream::Interpret(uint32_t mode)
     m_mode = mode;
     COLNameTable* names = m_parser ? m_parser->GetNameTable() : nullptr;
     CPDFLexer* lexer = nullptr;
+    // A page without content of its own is an empty page.
+    if (!m_content.HasValue())
+        return 1;
     if (m_content.GetKind() == kOLKindArray + 1 && m_content.GetObject()) {
         auto* array = static_cast<COLArray*>(m_content.GetObject());
         for (int32_t i = 0; i < array->GetCount(); ++i)

@@ -78,6 +78,7 @@ int32_t CDLDoc::CheckHeader(const uint8_t* bytes, int32_t length, int32_t* major
             break;
         }
     }
+    *major = *minor = 0;
     if (position < 0)
         return -1;
     int32_t at = position + kHeaderLength;
@@ -91,12 +92,12 @@ int32_t CDLDoc::CheckHeader(const uint8_t* bytes, int32_t length, int32_t* major
     const char* dot = std::find(token, tokenEnd, '.');
     const int32_t majorValue = LeadingInteger(token, dot);
     if (majorValue == 0)
-        return -1;
+        return position;
     int32_t minorValue = 0;
     if (dot < tokenEnd) {
         minorValue = LeadingInteger(dot + 1, tokenEnd);
         if (minorValue == 0 && (dot + 1 == tokenEnd || dot[1] != '0'))
-            return -1;
+            return position;
     }
     *major = majorValue;
     *minor = minorValue;
@@ -151,11 +152,14 @@ int32_t CDLDoc::OpenOver(IDPKCBFileOP* file, bool cacheStreams, const uint8_t* p
         got = std::clamp(file->Read(head, int32_t(sizeof head)), 0, int32_t(sizeof head));
         file->Seek(0, kDPKSeekStart);
     }
-    const int32_t header = size >= 0 && size < kMaxFileSize ? CheckHeader(head, got, &m_major, &m_minor) : -1;
-    if (header < 0) {
+    if (size < 0 || size >= kMaxFileSize) {
         DropFile();
         return 0;
     }
+    // A file whose header is lost or damaged is read from its first byte:
+    // its cross-reference data, or else the repair scan, decide whether it
+    // holds a document.
+    const int32_t header = std::max(CheckHeader(head, got, &m_major, &m_minor), 0);
     m_fileStream = CPDFFileStream::CreateForFile(file);
     if (!m_fileStream) {
         DropFile();

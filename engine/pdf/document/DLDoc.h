@@ -113,9 +113,10 @@ public:
     int32_t OpenFileOpWithPassword(IDPKCBFileOP* file, const uint8_t* password, int32_t passwordLength);
 
     // Finds "%PDF-" in the first kHeaderWindow - 5 positions and reads the
-    // version after it; -1 when there is no header or the version is
-    // refused (a major part that reads as 0, a minor part that reads as 0
-    // without starting with "0").
+    // version after it: the header's position, or -1 when there is none.
+    // A version that cannot be read (a major part that reads as 0, a minor
+    // part that reads as 0 without starting with "0") and a missing header
+    // give 0.0.
     static int32_t CheckHeader(const uint8_t* bytes, int32_t length, int32_t* major, int32_t* minor);
 
     // ---- For the pages and the drawing job ----

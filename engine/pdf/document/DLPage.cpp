@@ -8,6 +8,7 @@
 #include "pdf/document/DLNames.h"
 #include "pdf/document/DLOptionalContent.h"
 #include "pdf/document/ImageEnumerator.h"
+#include "pdf/content/SLContentBudget.h"
 #include "pdf/content/SLContentStream.h"
 #include "pdf/content/SLGraphicsGroup.h"
 #include "pdf/content/SLGraphicsList.h"
@@ -158,16 +159,17 @@ int32_t CDLPage::Prepare()
                 m_usesTransparency = 1;
         }
     }
+    // A page without content of its own still shows its annotations: its
+    // content reads as empty. One without resources, its own or inherited,
+    // draws the operators that need none.
     m_contents = dict->Get("Contents");
     const int32_t contentKind = m_contents.GetKind();
-    if (contentKind != kOLKindStream + 1 && contentKind != kOLKindArray + 1) {
+    if (contentKind != kOLKindStream + 1 && contentKind != kOLKindArray + 1)
         m_contents = CDPKObjectHandle();
-        return 0;
-    }
     const CDPKObjectHandle own = dict->Get("Resources");
     m_resources = DLDictOf(own) ? own : m_attributes->GetResources();
     if (!DLDictOf(m_resources))
-        return 0;
+        m_resources = CDPKObjectHandle();
     m_prepared = 1;
     return 1;
 }
@@ -210,6 +212,7 @@ void CDLPage::DrawAnnotations()
     // content's: a page with thousands of annotations over one long
     // appearance would otherwise read it in full for each of them.
     CSLNestingGuard appearances;
+    appearances.GetBudget().ScaleToPageArea(SLPageArea(Setup().box));
     const bool listed = m_annotList && m_annotList->GetState() != kDLRemoved;
     if (listed) {
         for (const auto& owned : m_annotList->GetAnnotations()) {

@@ -97,13 +97,14 @@ public:
     }
     // Builds the attributes once, from the inherited ones and the page's own.
     void EnsureAttributes();
-    // 1 when the page has content to interpret: a "Page" dictionary with a
-    // stream or an array as Contents, and resources of its own or inherited.
-    // Reads the annotation list on the way.
+    // 1 when the page can be drawn: a "Page" dictionary. Its content is the
+    // stream or array of Contents (none otherwise: an empty page that still
+    // shows its annotations), its resources its own or the inherited ones
+    // (none otherwise). Reads the annotation list on the way.
     int32_t Prepare();
     // Loads the content in a pass (0 drawing, 1 text, 2 text lines, 3
-    // graphics items, 4 fonts) under the page mutex; 0 when the page has no
-    // usable content (it then counts as loaded and empty).
+    // graphics items, 4 fonts) under the page mutex; 0 when the page is no
+    // "Page" dictionary (it then counts as loaded and empty).
     // The caller holds the render lock (CSLRenderLock); the order of locks
     // is the render lock, then the page mutex.
     int32_t LoadContent(int32_t mode);

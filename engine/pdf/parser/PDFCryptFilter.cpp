@@ -96,10 +96,12 @@ int32_t CPDFCryptFilter::Decrypt(const uint8_t* input, uint8_t* output, int32_t*
 
 int32_t CPDFCryptFilter::DecryptAES(const uint8_t* input, uint8_t* output, int32_t* length)
 {
-    const int32_t total = *length;
+    // Bytes past the last whole block (an end of line a writer counted in
+    // the stream's Length) are not part of the cipher text and are left out.
+    const int32_t total = *length - *length % kBlockSize;
     *length = 0;
     const uint8_t* fileKey = m_parser ? m_parser->GetFileKey() : nullptr;
-    if (!fileKey || total < kBlockSize || total % kBlockSize != 0)
+    if (!fileKey || total < kBlockSize)
         return 0;
     const int32_t keyBytes = std::clamp(m_keyLength, 0, m_parser->GetFileKeyLength());
     uint8_t key[32];

@@ -41,8 +41,8 @@ public:
     // Decrypts *length bytes of input into output (the two may be the same
     // buffer) and stores the decrypted length. 1 on success; 0 with length 0
     // for null buffers, an unknown method, a missing file key, AES data
-    // shorter than one block or not made of whole blocks, a failing cipher
-    // or a wrong pad byte.
+    // shorter than one block, a failing cipher or a wrong pad byte. AES
+    // reads whole blocks: bytes after the last are left out.
     int32_t Decrypt(const uint8_t* input, uint8_t* output, int32_t* length);
 
     int32_t GetMethod() const { return m_method; }

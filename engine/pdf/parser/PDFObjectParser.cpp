@@ -307,6 +307,14 @@ int32_t CPDFObjectParser::LengthCorrection(int32_t start, int32_t length)
         }
         if (found > 0)
             grow = found;
+        // Nothing that ends a stream in sight: the declared length falls
+        // short of the data (one given for the decoded data, for instance),
+        // which runs on to its "endstream".
+        if (found < 0) {
+            const int32_t measured = MeasureStream(start);
+            if (measured > length)
+                grow = measured - length;
+        }
     }
     m_lexer->SetPos(start);
     return grow;

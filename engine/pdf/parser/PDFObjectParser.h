@@ -55,8 +55,9 @@ private:
     CDPKObjectHandle ParseDict(const uint8_t* key, bool makeIndirect, int32_t number,
                                int32_t generation, int32_t depth);
     // The bytes by which a declared stream length must grow to reach the end
-    // of the data: found by looking for "endstream" and similar words after
-    // start + length.
+    // of the data: found by looking for "endstream" and similar words just
+    // after start + length, else by the search for the data's end from start
+    // (MeasureStream) when that lies further on.
     int32_t LengthCorrection(int32_t start, int32_t length);
     // The length of the data from start to the first "endstream" or
     // "endobj", without the end of line before it; -1 when neither is

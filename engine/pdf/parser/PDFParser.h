@@ -82,8 +82,6 @@ public:
     static constexpr int32_t kMaxHeaderDigits = 20;
     // The width of a field of a cross-reference stream entry.
     static constexpr int32_t kMaxFieldWidth = 4;
-    // A line of the repair scan keeps this many bytes.
-    static constexpr int32_t kRepairLineSize = 256;
     // The highest object number a table without a file takes through
     // CacheObject (the table grows to one entry past the number it is given).
     static constexpr int32_t kMaxCachedObjectNumber = 8388607;

@@ -1,5 +1,5 @@
 // The parser's repair scan, which rebuilds the table from the "N G obj"
-// lines of the file, and its reading of linearization data.
+// headers of the file, and its reading of linearization data.
 #include "pdf/parser/PDFParser.h"
 
 #include "pdf/parser/OLArray.h"
@@ -22,28 +22,52 @@ constexpr int32_t kLinearizationWindow = 1024;
 constexpr int32_t kHintHeaderBits[13] = {32, 32, 16, 32, 16, 32, 16, 32, 16, 16, 16, 16, 16};
 
 
-// The decimal number at *p, at most 10 digits; -1 without a digit or for a
-// value beyond the limit.
-int64_t ReadNumber(const uint8_t* line, int32_t* p, int64_t limit)
+// Bytes the repair scan reads at a time; it looks back this far from a
+// keyword for an object's numbers, and ahead this far for its type.
+constexpr int32_t kRepairBlock = 64 * 1024;
+constexpr int32_t kRepairLookBack = 48;
+constexpr int32_t kRepairLookAhead = 4096;
+
+// White space and the delimiters: the bytes that end a keyword or a number.
+bool RepairIsBoundary(uint8_t c)
 {
-    int64_t value = 0;
-    int32_t digits = 0;
-    while (PDFIsDigit(line[*p])) {
-        if (++digits > 10)
-            return -1;
-        value = value * 10 + (line[(*p)++] - '0');
-    }
-    return digits == 0 || value > limit ? -1 : value;
+    return PDFIsAsciiSpace(c) || c == 0 || c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' ||
+           c == '{' || c == '}' || c == '/' || c == '%';
 }
 
-// Lines after an object's header in which the scan looks for its type.
-constexpr int32_t kRepairTypeLines = 2;
-
-// Whether the kept part of a scanned line holds the word (a name such as
-// "/ObjStm").
-bool RepairLineHolds(const uint8_t* line, const char* word)
+// Whether the bytes at `at` hold the word, ended by a boundary or the data.
+bool RepairWordAt(const uint8_t* bytes, size_t size, size_t at, const char* word)
 {
-    return std::strstr(reinterpret_cast<const char*>(line), word) != nullptr;
+    const size_t n = std::strlen(word);
+    if (at + n > size || std::memcmp(bytes + at, word, n) != 0)
+        return false;
+    return at + n == size || RepairIsBoundary(bytes[at + n]);
+}
+
+// The first place in [from, to) that holds the text; `to` when none does.
+size_t RepairFind(const uint8_t* bytes, size_t from, size_t to, const char* text)
+{
+    const size_t n = std::strlen(text);
+    for (size_t i = from; i + n <= to; ++i)
+        if (bytes[i] == uint8_t(text[0]) && std::memcmp(bytes + i, text, n) == 0)
+            return i;
+    return to;
+}
+
+// The decimal number that ends just before `end` (at most 10 digits, none
+// before `floor`): its value and where it starts, or -1.
+int64_t RepairNumberBefore(const uint8_t* bytes, size_t floor, size_t end, size_t* begin)
+{
+    size_t i = end;
+    while (i > floor && end - i < 10 && PDFIsDigit(bytes[i - 1]))
+        --i;
+    if (i == end || (i > floor && PDFIsDigit(bytes[i - 1])))
+        return -1;
+    int64_t value = 0;
+    for (size_t k = i; k < end; ++k)
+        value = value * 10 + (bytes[k] - '0');
+    *begin = i;
+    return value;
 }
 
 }  // namespace
@@ -53,83 +77,124 @@ int32_t CPDFParser::RepairScan()
     m_repaired = true;
     bool found = false;
     const int64_t maxNumber = int64_t(m_headerPosition) + m_fileLength;
-    m_fileStream->Reset();
-    uint8_t line[kRepairLineSize];
-    // Objects whose first lines name the types the scan needs besides the
+    // Objects whose first bytes name the types the scan needs besides the
     // headers: object streams (whose objects have no header of their own),
     // cross-reference streams and catalogues (which name the root where no
     // trailer does). Each is checked by loading it once the scan is done.
     std::vector<int32_t> objectStreams, xrefStreams, catalogues;
-    int64_t recent = -1;
-    int32_t linesSince = 0;
-    auto noteTypes = [&] {
-        if (RepairLineHolds(line, "/ObjStm"))
-            objectStreams.push_back(int32_t(recent));
-        else if (RepairLineHolds(line, "/XRef"))
-            xrefStreams.push_back(int32_t(recent));
-        else if (RepairLineHolds(line, "/Catalog"))
-            catalogues.push_back(int32_t(recent));
-        else
+    // Where the dictionaries after the word "trailer" start, in file order.
+    std::vector<int64_t> trailers;
+
+    // Each "N G obj" of the file, wherever it stands on its line, is an
+    // object's header; a later header of a number replaces an earlier one.
+    // The window's first byte is the data's first when `whole` is set.
+    auto header = [&](const uint8_t* bytes, size_t size, bool whole, size_t at, int64_t windowStart) {
+        size_t i = at;
+        if (i == 0 || !PDFIsAsciiSpace(bytes[i - 1]))
             return;
-        recent = -1;
-    };
-    for (;;) {
-        const int32_t position = m_fileStream->GetPos();
-        if (!m_fileStream->GetLine(line, kRepairLineSize))
-            break;
-        if (recent >= 0 && ++linesSince <= kRepairTypeLines)
-            noteTypes();
-        if (std::strncmp(reinterpret_cast<const char*>(line), "trailer", 7) == 0) {
-            // The dictionary that follows the word; the lexer skips the white
-            // space between them.
-            CPDFLexer* lexer = MakeLexer(position - m_headerPosition + 7, -1);
-            if (!lexer)
-                continue;
-            CPDFObjectParser parser(this, lexer);
-            lexer->Release();
-            const CDPKObjectHandle trailer = parser.ParseObject(nullptr, false, 0, 0);
-            COLDict* dict = DPKDictOf(trailer);
-            // Anything but a dictionary keeps the trailer found before.
-            if (!dict)
-                continue;
-            m_trailer = trailer;
-            const CDPKObjectHandle root = dict->GetDirect("Root");
-            if (root.IsReference()) {
-                m_rootNumber = root.GetRefNumber();
-                m_rootGeneration = root.GetRefGeneration();
-                found = true;
-            }
-            continue;
-        }
-        if (!PDFIsDigit(line[0]))
-            continue;
-        // "N G obj": no file holds more objects than it has bytes.
-        int32_t p = 0;
-        const int64_t number = ReadNumber(line, &p, maxNumber);
-        if (number < 0 || !PDFIsAsciiSpace(line[p]))
-            continue;
-        while (PDFIsAsciiSpace(line[p]))
-            ++p;
-        const int64_t generation = ReadNumber(line, &p, 65535);
-        if (generation < 0 || !PDFIsAsciiSpace(line[p]))
-            continue;
-        while (PDFIsAsciiSpace(line[p]))
-            ++p;
-        if (std::strncmp(reinterpret_cast<const char*>(line + p), "obj", 3) != 0)
-            continue;
+        while (i > 0 && PDFIsAsciiSpace(bytes[i - 1]))
+            --i;
+        size_t begin = 0;
+        const int64_t generation = RepairNumberBefore(bytes, 0, i, &begin);
+        if (generation < 0 || generation > 65535 || begin == 0 || !PDFIsAsciiSpace(bytes[begin - 1]))
+            return;
+        i = begin;
+        while (i > 0 && PDFIsAsciiSpace(bytes[i - 1]))
+            --i;
+        const int64_t number = RepairNumberBefore(bytes, 0, i, &begin);
+        // No file holds more objects than it has bytes.
+        if (number < 0 || number > maxNumber || (begin == 0 ? !whole : !RepairIsBoundary(bytes[begin - 1])))
+            return;
         if (number >= GetSize())
             ResizeEntries(number + 1);
         CPDFXRefEntry& entry = m_entries[static_cast<size_t>(number)];
         entry.type = CPDFXRefEntry::kInUse;
-        entry.offset = position - m_headerPosition;
+        entry.offset = static_cast<int32_t>(windowStart + int64_t(begin));
         entry.number = static_cast<int32_t>(number);
         entry.generation = static_cast<int32_t>(generation);
         entry.cache = CDPKObjectHandle();
-        recent = number;
-        linesSince = 0;
-        noteTypes();
+        // The type is looked for in the object's first bytes, up to its
+        // stream data, its end or the next header (the first "obj" after
+        // its own), so that each byte is looked at for one object only: a
+        // file of headers packed close together costs no more than its size.
+        const size_t from = at + 3;
+        const size_t limit = RepairFind(bytes, from, std::min(size, from + kRepairLookAhead), "obj");
+        const size_t until = RepairFind(bytes, from, limit, "stream");
+        for (const auto& [word, list] : {std::pair<const char*, std::vector<int32_t>*>{"/ObjStm", &objectStreams},
+                                         {"/XRef", &xrefStreams},
+                                         {"/Catalog", &catalogues}}) {
+            bool holds = false;
+            for (size_t k = RepairFind(bytes, from, until, word); k < until && !holds;
+                 k = RepairFind(bytes, k + 1, until, word))
+                holds = RepairWordAt(bytes, size, k, word);
+            if (holds) {
+                list->push_back(static_cast<int32_t>(number));
+                break;
+            }
+        }
+    };
+
+    m_fileStream->Reset();
+    std::vector<uint8_t> window;
+    int64_t windowStart = 0;  // the header-relative offset of window[0]
+    int64_t next = 0;         // the first offset not yet looked at
+    bool ended = false;
+    while (!ended) {
+        const size_t kept = window.size();
+        window.resize(kept + kRepairBlock);
+        int32_t got = 0;
+        m_fileStream->Read(window.data() + kept, kRepairBlock, &got);
+        got = std::clamp(got, 0, kRepairBlock);
+        window.resize(kept + size_t(got));
+        ended = got < kRepairBlock;
+        // Each keyword is looked at with its look-ahead in the window, but
+        // at the end of the data.
+        const int64_t windowEnd = windowStart + int64_t(window.size());
+        const int64_t limit = ended ? windowEnd : windowEnd - kRepairLookAhead;
+        for (; next < limit; ++next) {
+            const size_t at = size_t(next - windowStart);
+            const uint8_t c = window[at];
+            if (c == 'o' && RepairWordAt(window.data(), window.size(), at, "obj"))
+                header(window.data(), window.size(), windowStart == 0, at, windowStart);
+            else if (c == 't' && RepairWordAt(window.data(), window.size(), at, "trailer") &&
+                     (at == 0 ? windowStart == 0 : RepairIsBoundary(window[at - 1])))
+                trailers.push_back(next + 7);
+        }
+        // Keep what the next block's keywords may look back at.
+        const int64_t keepFrom = std::max(windowStart, next - kRepairLookBack);
+        window.erase(window.begin(), window.begin() + std::ptrdiff_t(keepFrom - windowStart));
+        windowStart = keepFrom;
     }
     m_fileStream->Close();
+
+    // The trailers in file order: the last dictionary is the trailer, the
+    // last that names the root by reference names it; anything but a
+    // dictionary keeps the trailer found before. A "trailer" inside what
+    // the one before it read is no trailer of its own, so that words
+    // nested in each other are read once, not once for each.
+    int64_t readTo = -1;
+    for (const int64_t position : trailers) {
+        if (position < readTo)
+            continue;
+        CPDFLexer* lexer = position <= INT32_MAX ? MakeLexer(static_cast<int32_t>(position), -1) : nullptr;
+        if (!lexer)
+            continue;
+        CPDFObjectParser parser(this, lexer);
+        lexer->Release();
+        const CDPKObjectHandle trailer = parser.ParseObject(nullptr, false, 0, 0);
+        // The lexer counts from the file's first byte.
+        readTo = int64_t(lexer->GetPos()) - m_headerPosition;
+        COLDict* dict = DPKDictOf(trailer);
+        if (!dict)
+            continue;
+        m_trailer = trailer;
+        const CDPKObjectHandle root = dict->GetDirect("Root");
+        if (root.IsReference()) {
+            m_rootNumber = root.GetRefNumber();
+            m_rootGeneration = root.GetRefGeneration();
+            found = true;
+        }
+    }
 
     // The objects each object stream lists, where no object of the same
     // number stands on its own in the file.

@@ -1,6 +1,6 @@
 // Downloads through the content service against a loopback server (progress
-// on the page, the catalogue updated once the file is whole) and picking a
-// file through a fake picker.
+// on the page, the book entered into the library once the file is whole)
+// and picking a file through a fake picker.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include "shared/BridgeNames.h"
 #include "shared/CatalogueDatabase.h"
 #include "shared/ContentService.h"
+#include "shared/FileKinds.h"
 #include "shared/LibraryService.h"
 #include "support/LoopbackHttpServer.h"
 #include "testkit/Harness.h"
@@ -57,8 +58,11 @@ TEST(ContentService, AFinishedBookDownloadShowsEveryReportThenUpdatesItsRowOnce)
 
     // A report per piece (at most 4,096 bytes each), then the end; the
     // last piece already completes the length, the end report comes after.
+    // Then the library's list, with the book in it.
     auto calls = replies.calls();
-    ASSERT_GE(calls.size(), 4u);
+    ASSERT_GE(calls.size(), 5u);
+    const auto list = calls.back();
+    calls.pop_back();
     for (size_t i = 0; i < calls.size(); ++i) {
         ASSERT_EQ(calls[i].function, app::bridge::kOnTransferProgress);
         ASSERT_EQ(calls[i].args.size(), 3u);
@@ -68,6 +72,7 @@ TEST(ContentService, AFinishedBookDownloadShowsEveryReportThenUpdatesItsRowOnce)
     EXPECT_EQ(calls[calls.size() - 2],
               BridgeCommandNames::BuildCall6(app::TransferProgress("Novel", 10000, 10000, path, false)));
     EXPECT_EQ(calls.back(), BridgeCommandNames::BuildCall6(app::TransferProgress("Novel", 10000, 10000, path, true)));
+    EXPECT_EQ(list, BridgeCommandNames::BuildCall8(AwaitTask(h, CatalogueDatabase::Instance()->GetAllFilesAsync())));
 
     // The document was read once, from the location stored first.
     EXPECT_EQ(f.documents->log, (std::vector<std::string>{"open " + path, "text1", "text2", "text3", "number",
@@ -79,29 +84,71 @@ TEST(ContentService, AFinishedBookDownloadShowsEveryReportThenUpdatesItsRowOnce)
     EXPECT_EQ(row->InfoText1, "The Title");
 }
 
-TEST(ContentService, OtherDownloadsLeaveThePageAndTheCatalogueAlone) {
+// A book the library does not know yet enters it when its download ends:
+// one of the application's own format as a book of Documents, the others
+// as cached books. A picture or a font leaves the page and the catalogue
+// alone, and a book whose name the library gives another book is not kept.
+TEST(ContentService, ABookDownloadedEntersTheLibraryAndOtherFilesLeaveItAlone) {
     plat::test::Harness h;
     ContentFixture f;
     apptest::ReplyRecorder replies;
     LoopbackHttpServer server;
+    auto content = ContentService::Instance();
+    auto catalogue = CatalogueDatabase::Instance();
+
     server.reply(ContentReply(5000, "cover.png"));
     server.reply(ContentReply(100, "Serif.ttf"));
-    server.reply(ContentReply(100, "Stranger.drux"));
-    auto content = ContentService::Instance();
-
     AwaitTask(h, content->Download(server.url("/a")));
     AwaitTask(h, content->Download(server.url("/b")));
     h.settle();
     EXPECT_TRUE(replies.take().empty());
+    EXPECT_TRUE(AwaitTask(h, catalogue->GetAllFilesAsync()).empty());
 
-    // A book whose name is not catalogued: the page sees its progress, the
-    // catalogue stays empty and no document is read.
-    AwaitTask(h, content->DownloadAsync(server.url("/c"), ""));
+    struct Case {
+        const char* file;
+        std::string stored;
+        int32_t storageKind;
+        const char* relative;
+    };
+    const Case cases[] = {
+        {"Stranger.drux", h.sandbox().documents() + "/Stranger.drux", app::kStorageDocuments, "Stranger.drux"},
+        {"Voyage.epub", h.sandbox().caches() + "/Downloads/Voyage.epub", app::BookRecord::kCachedStorageKind,
+         "Downloads/Voyage.epub"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        server.reply(ContentReply(100, c.file));
+        EXPECT_EQ(AwaitTask(h, content->DownloadAsync(server.url("/c"), "")), c.stored);
+        h.settle();
+        auto calls = replies.take();
+        ASSERT_GE(calls.size(), 3u);
+        EXPECT_EQ(calls[calls.size() - 2].function, app::bridge::kOnTransferProgress);
+        EXPECT_EQ(calls[calls.size() - 2].args.at(2), plat::Value(true));
+        EXPECT_EQ(calls.back(), BridgeCommandNames::BuildCall8(AwaitTask(h, catalogue->GetAllFilesAsync())));
+        auto row = AwaitTask(h, catalogue->FindFileByTextAAsync(app::FileKinds::NameWithoutExtension(c.file)));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->StorageKind, c.storageKind);
+        EXPECT_EQ(row->FilePath, c.relative);
+        EXPECT_EQ(row->State, app::kFilePresent);
+        EXPECT_EQ(row->InfoText1, "The Title");
+        EXPECT_EQ(f.documents->log.front(), "open " + c.stored);
+        f.documents->log.clear();
+    }
+
+    // "Stranger" is taken: the other book's download goes, and the page
+    // is told.
+    server.reply(ContentReply(100, "Stranger.pdf"));
+    const std::string other = AwaitTask(h, content->DownloadAsync(server.url("/d"), ""));
     h.settle();
-    auto bookCalls = replies.take();
-    ASSERT_GE(bookCalls.size(), 2u);
-    EXPECT_EQ(bookCalls.back().args.at(2), plat::Value(true));
-    EXPECT_TRUE(AwaitTask(h, CatalogueDatabase::Instance()->GetAllFilesAsync()).empty());
+    EXPECT_FALSE(plat::fs::exists(other));
+    auto calls = replies.take();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().function, app::bridge::kOnCommandError);
+    EXPECT_EQ(calls.back().args.at(0), plat::Value::fromUtf8(app::bridge::kDownload));
+    auto kept = AwaitTask(h, catalogue->FindFileByTextAAsync("Stranger"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->FilePath, "Stranger.drux");
+    EXPECT_EQ(kept->StorageKind, app::kStorageDocuments);
     EXPECT_TRUE(f.documents->log.empty());
 
     // The default download has no address configured: it fails, and the

@@ -166,6 +166,14 @@ TEST(ScriptBridge, EveryCommandReachesItsHandler) {
         {bridge::kQueryServiceNumber, "", {}, [] { return BridgeCalls{BridgeCommandNames::BuildCall19(2.5)}; }, {}},
         {bridge::kStoreSetting, bridge::kServerAddressKey, "https://server.example", [] { return BridgeCalls{}; },
          [] { EXPECT_EQ(app::AppSettings::ServerAddress(), "https://server.example"); }},
+        // The page's download: an address that is not a web one is refused
+        // with the download's error call.
+        {bridge::kDownload, "file:///etc/passwd", {},
+         [] {
+             return BridgeCalls{BridgeCommandNames::BuildCall22(bridge::kDownload,
+                                                                "only http and https addresses are downloaded")};
+         },
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,6 @@
-// The settings cache (written at the third commit only, loaded from the
-// row, set from the page only to web addresses) and the Wi-Fi status answer
-// with a fake connectivity.
+// The settings cache (written at every commit, in the order of the
+// commits, loaded from the row, set from the page only to web addresses)
+// and the Wi-Fi status answer with a fake connectivity.
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
@@ -27,22 +27,22 @@ std::optional<SettingsRow> StoredSettingsRow(plat::test::Harness& h) {
 
 }  // namespace
 
-TEST(AppSettings, OnlyTheThirdCommitWritesTheRow) {
+// Commits started together, as a page's controls start them, land in their
+// order, the first of them inserting the row; and a reader's one change is
+// kept as well as a later one.
+TEST(AppSettings, EveryCommitWritesTheRowInTheOrderOfTheCommits) {
     plat::test::Harness h;
-    AppSettings::SetIdentity("reader");
+    AppSettings::SetIdentity("ann");
+    plat::detach(AppSettings::CommitAsync());
     AppSettings::SetServerAddress("https://a.example");
-    AwaitTask(h, AppSettings::CommitAsync());
-    AwaitTask(h, AppSettings::CommitAsync());
-    EXPECT_FALSE(StoredSettingsRow(h));
-
+    plat::detach(AppSettings::CommitAsync());
     AppSettings::SetUploadAddress("https://b.example");
-    AwaitTask(h, AppSettings::CommitAsync());
-    const SettingsRow written{1, "reader", "https://a.example", "https://b.example"};
-    EXPECT_EQ(StoredSettingsRow(h), written);
+    plat::detach(AppSettings::CommitAsync());
+    EXPECT_EQ(StoredSettingsRow(h), (SettingsRow{1, "ann", "https://a.example", "https://b.example"}));
 
     AppSettings::SetIdentity("someone else");
     AwaitTask(h, AppSettings::CommitAsync());
-    EXPECT_EQ(StoredSettingsRow(h), written);
+    EXPECT_EQ(StoredSettingsRow(h), (SettingsRow{1, "someone else", "https://a.example", "https://b.example"}));
 }
 
 TEST(AppSettings, LoadCopiesTheRowAndAnEmptyStoreLeavesNone) {
@@ -80,21 +80,14 @@ TEST(AppSettings, ThePairCommandTakesOnlyWebAddressesAndAlwaysCommits) {
         {app::bridge::kServerAddressKey, "javascript:alert(1)//http://x", "http://first.example",
          "HTTPS://second.example/up"},
     };
-    int calls = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value);
         handlers.StoreSettingPair(c.key, c.value);
-        ++calls;
         EXPECT_EQ(AppSettings::ServerAddress(), c.server);
         EXPECT_EQ(AppSettings::UploadAddress(), c.upload);
         EXPECT_FALSE(AppSettings::Identity());
-        // Every call commits: the third one writes what was set by then.
-        auto stored = StoredSettingsRow(h);
-        if (calls < AppSettings::kWritingCommit) {
-            EXPECT_FALSE(stored);
-        } else {
-            EXPECT_EQ(stored, (SettingsRow{1, std::nullopt, "http://first.example", "HTTPS://second.example/up"}));
-        }
+        // Every call commits what was set by then.
+        EXPECT_EQ(StoredSettingsRow(h), (SettingsRow{1, std::nullopt, c.server, c.upload}));
     }
 }
 

@@ -1,7 +1,7 @@
 // The application's start: the reading font copied once, the Documents scan
 // (books only, directly in Documents, exact extensions, one refresh), the
-// catalogue handed to the SDK at launch and taken back at the end, and the
-// life-cycle events.
+// catalogue handed to the SDK at launch and taken back at the end, the
+// reader's settings loaded at launch, and the life-cycle events.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"
+#include "shared/AppSettings.h"
 #include "shared/BridgeCommandNames.h"
 #include "shared/CatalogueDatabase.h"
 #include "shared/RecordStore.h"
@@ -178,8 +179,8 @@ TEST(AppDelegateTest, LaunchHandsTheCatalogueToTheSdkAndTheEndTakesItBack) {
 
     AppDelegate delegate;
     EXPECT_TRUE(delegate.applicationDidFinishLaunchingWithOptions(plat::Dict()));
-    ASSERT_TRUE(delegate.RecordStoreStart());
-    AwaitTask(h, *delegate.RecordStoreStart());
+    ASSERT_TRUE(delegate.StoresStart());
+    AwaitTask(h, *delegate.StoresStart());
     auto sdk = CMKDataBase::sharedDatabase();
     sdk->setFileIDbyPath(plat::str::fromUtf8(path));
     EXPECT_EQ(sdk->nFileID(), row->FileID);
@@ -192,6 +193,30 @@ TEST(AppDelegateTest, LaunchHandsTheCatalogueToTheSdkAndTheEndTakesItBack) {
     auto after = CMKDataBase::sharedDatabase();
     after->setFileIDbyPath(plat::str::fromUtf8(path));
     EXPECT_EQ(after->nFileID(), -1);
+}
+
+// What a reader stored in one run (the settings row, written at each
+// commit) is there from the start of the next: the launch loads it before
+// its pages take commands.
+TEST(AppDelegateTest, TheSettingsAReaderStoredAreThereAtTheNextLaunch) {
+    plat::test::Harness h;
+    apptest::RegisterFakeServices();
+    app::AppSettings::SetIdentity("ann");
+    app::AppSettings::SetServerAddress("https://server.example");
+    AwaitTask(h, app::AppSettings::CommitAsync());
+    // A new process: nothing held but what the sandbox keeps.
+    plat::SingletonRegistry::resetAll();
+    apptest::RegisterFakeServices();
+    EXPECT_FALSE(app::AppSettings::Identity());
+
+    auto application = std::make_shared<plat::tk::Application>();
+    AppDelegate delegate([&] { return application; });
+    ASSERT_TRUE(delegate.applicationDidFinishLaunchingWithOptions(plat::Dict()));
+    AwaitTask(h, *delegate.StoresStart());
+    EXPECT_EQ(app::AppSettings::Identity(), "ann");
+    EXPECT_EQ(app::AppSettings::ServerAddress(), "https://server.example");
+    EXPECT_FALSE(app::AppSettings::UploadAddress());
+    delegate.applicationWillTerminate();
 }
 
 namespace {
@@ -222,7 +247,7 @@ TEST(AppDelegateTest, BecomingActiveResumesAndEnteringTheForegroundDoesNot) {
     EXPECT_EQ(application->resumes, 1);
     delegate.applicationWillTerminate();
     EXPECT_EQ(application->sleeps, 1);
-    AwaitTask(h, *delegate.RecordStoreStart());
+    AwaitTask(h, *delegate.StoresStart());
 }
 
 TEST(AppDelegateTest, ThePlatformChoiceFollowsTheDevice) {

@@ -95,7 +95,7 @@ TEST(MainApplicationTest, TheFirstStartCopiesTheFontAndScansDocumentsOnce) {
     AppDelegate delegate;
     EXPECT_FALSE(delegate.DocumentsScan());
     ASSERT_TRUE(delegate.applicationDidFinishLaunchingWithOptions(plat::Dict()));
-    AwaitTask(h, *delegate.RecordStoreStart());
+    AwaitTask(h, *delegate.StoresStart());
     auto application = std::dynamic_pointer_cast<app::MainApplication>(plat::tk::Application::Current());
     ASSERT_TRUE(application);
     EXPECT_EQ(application->StartupText(), AppDelegate::PlatformChoice());
@@ -130,7 +130,7 @@ TEST(MainApplicationTest, ALibraryThatDoesNotOpenEndsTheLaunchBeforeThePages) {
     AppDelegate delegate;
     EXPECT_FALSE(delegate.applicationDidFinishLaunchingWithOptions(plat::Dict()));
     EXPECT_FALSE(plat::tk::Application::Current());
-    EXPECT_FALSE(delegate.RecordStoreStart());
+    EXPECT_FALSE(delegate.StoresStart());
     EXPECT_FALSE(delegate.DocumentsScan());
     EXPECT_FALSE(plat::fs::exists(AppDelegate::ReadingFontTarget()));
 }
@@ -142,7 +142,7 @@ TEST(MainApplicationTest, SleepAndResumeReachTheApplication) {
     auto application = std::make_shared<CountedMainApplication>("tablet", [&] { ++firstStarts; });
     AppDelegate delegate([&] { return application; });
     ASSERT_TRUE(delegate.applicationDidFinishLaunchingWithOptions(plat::Dict()));
-    AwaitTask(h, *delegate.RecordStoreStart());
+    AwaitTask(h, *delegate.StoresStart());
     EXPECT_EQ(firstStarts, 1);
     // An application of the caller's own: the delegate starts no scan.
     EXPECT_FALSE(delegate.DocumentsScan());

@@ -104,7 +104,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(sdk_.started()) << sdk_.error();
         ASSERT_TRUE(delegate_.applicationDidFinishLaunchingWithOptions(plat::Dict()));
-        apptest::AwaitTask(harness_, *delegate_.RecordStoreStart());
+        apptest::AwaitTask(harness_, *delegate_.StoresStart());
         application_ = std::dynamic_pointer_cast<app::MainApplication>(plat::tk::Application::Current());
         ASSERT_TRUE(application_);
     }

@@ -4,7 +4,8 @@
 // reads entirely as before or entirely as after the save (its pages drawn
 // and its extension data read), a failed save under a new path leaves
 // nothing at its target, and the same save succeeds once the disk works
-// again.
+// again. The editor's saves also carry a composite unit's own resource part
+// changed through its editor (page 1's square drawn in another colour).
 #include <gtest/gtest.h>
 
 #include "EditingTestSupport.h"
@@ -104,8 +105,9 @@ protected:
     {
         book = kit.Dir.WFile("book.drux");
         target = GetParam().kind == SaveKind::kSaveAs ? kit.Dir.WFile("copy.drux") : book;
-        ASSERT_EQ("", druxgen::WriteFile(SquaresBook(2), book));
+        ASSERT_EQ("", druxgen::WriteFile(CompositeSquaresBook(2), book));
         original = ReadFileBytes(Narrow(book));
+        unsaved = SaveFaultRead(book);
         before = SaveFaultRead(target);
         watch = std::make_unique<faultinject::Watch>(kit.Dir.Path(), Narrow(target));
     }
@@ -139,8 +141,8 @@ protected:
             return toolkit != nullptr && toolkit->SetExtensionData(&info) == 0;
         }
         CXPLDocumentEditor* editor = EditorOf(session.Document);
-        return editor != nullptr && editor->SetExtensionPart(&info) == 0 &&
-               editor->InsertPage(2, nullptr, nullptr) == 0;
+        return editor != nullptr && FillCompositeSquare(session.Document, kSquareColours[2]) &&
+               editor->SetExtensionPart(&info) == 0 && editor->InsertPage(2, nullptr, nullptr) == 0;
     }
     int Save(Session& session)
     {
@@ -187,6 +189,10 @@ protected:
         after = SaveFaultRead(target);
         EXPECT_FALSE(after == before);
         EXPECT_EQ(kSaveFaultNotes, after.Notes);
+        if (GetParam().kind != SaveKind::kToolkit) {
+            EXPECT_TRUE(!unsaved.Pages.empty() && !after.Pages.empty() && unsaved.Pages[0] != after.Pages[0])
+                << "the composite unit's change was not saved";
+        }
         return seen;
     }
 
@@ -194,6 +200,9 @@ protected:
     std::wstring book;
     std::wstring target;
     Bytes original;
+    // The book as written, and the save's target before the save (nothing
+    // for a new path).
+    SaveFaultView unsaved;
     SaveFaultView before;
     SaveFaultView after;
     std::unique_ptr<faultinject::Watch> watch;

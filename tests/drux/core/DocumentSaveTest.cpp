@@ -306,6 +306,52 @@ FilePtr DocSaveAsCopy(EditedBook& book)
     return copy->OpenFile(target.c_str(), 0) == 0 ? std::move(copy) : nullptr;
 }
 
+// A composite unit read from the book and changed through its editor: the
+// drawing parameter of its own resource part fills green instead of blue,
+// and a drawing parameter is added to that part. Every kind of save writes
+// the part back: the page draws green when the book is read again, and the
+// part holds the new unit.
+TEST(DocumentSave, ACompositeUnitsOwnPartChangedThroughItsEditorIsWrittenBack)
+{
+    enum class Kind { kIncremental, kRewrite, kSaveAs };
+    for (Kind kind : {Kind::kIncremental, Kind::kRewrite, Kind::kSaveAs}) {
+        SCOPED_TRACE(kind == Kind::kIncremental ? "incremental" : kind == Kind::kRewrite ? "rewrite" : "save as");
+        EditedBook book(CompositeSquaresBook(2));
+        ASSERT_EQ(0, book.OpenCode);
+        ASSERT_EQ(Rgb(kSquareColours[1]), DrawnPage(book.Face, 1).SquareAt(10, SquareTop(1)));
+        ASSERT_TRUE(FillCompositeSquare(book.Face, kSquareColours[2]));
+        ASSERT_EQ(Rgb(kSquareColours[2]), DrawnPage(book.Face, 1).SquareAt(10, SquareTop(1)));
+        CXPLSingleResource* own = CompositeSquareOf(book.Face)->OwnResource;
+        ASSERT_NE(nullptr, own);
+        EXPECT_EQ(CUnicodeString(kCompositeSquarePart), own->PartPath);
+        auto* ownEditor = dynamic_cast<CXPLSingleResourceEditor*>(own->GetEditor());
+        ASSERT_NE(nullptr, ownEditor);
+        IXEKBaseUnit* added = ownEditor->CreateResourceUnit(kXPLUnitDrawParam);
+        ASSERT_NE(nullptr, added);
+        const int64_t addedID = XPLUnitOf(added)->ID;
+
+        FilePtr copy;
+        IXEKDoc* document = nullptr;
+        if (kind == Kind::kSaveAs) {
+            copy = DocSaveAsCopy(book);
+            ASSERT_NE(nullptr, copy);
+            ASSERT_EQ(0, copy->OpenDoc(&document, 0, nullptr));
+        } else {
+            ASSERT_EQ(0, book.Editor->SaveWithFlags(kind == Kind::kIncremental ? 1 : 0, 0, nullptr));
+            EXPECT_FALSE(book.Editor->IsModified());
+            book.Reopen();
+            ASSERT_EQ(0, book.OpenCode);
+            document = book.Face;
+        }
+        EXPECT_EQ(Rgb(kSquareColours[2]), DrawnPage(document, 1).SquareAt(10, SquareTop(1)));
+        EXPECT_EQ(Rgb(kSquareColours[1]), DrawnPage(document, 2).SquareAt(10, SquareTop(2)));
+        CXPLCompositeGraphicUnit* read = CompositeSquareOf(document);
+        ASSERT_NE(nullptr, read);
+        ASSERT_NE(nullptr, read->OwnResource);
+        EXPECT_NE(nullptr, read->OwnResource->LookupUnit(addedID, kXPLUnitDrawParam));
+    }
+}
+
 // Protects a written book with the passwords "owner" and "reader", the
 // reader allowed to view.
 void DocSaveProtect(const std::wstring& path)

@@ -13,6 +13,11 @@
 
 #include "DocumentTestSupport.h"
 #include "drux/core/XPLDocumentEditor.h"
+#include "drux/core/XPLResourceCollection.h"
+#include "drux/core/XPLSingleResource.h"
+#include "drux/pages/XPLCompositeGraphicUnit.h"
+#include "drux/pages/XPLCompositeGraphicUnitEditor.h"
+#include "drux/pages/XPLDrawParam.h"
 #include "drux/pages/XPLGraphicRef.h"
 #include "drux/pages/XPLPage.h"
 #include "render/DKBitmapBuffer.h"
@@ -45,6 +50,40 @@ inline int64_t SquareRefID(int n)
     return 100 * n + 4;
 }
 
+// The collections of a square's units: an RGB colour space `first`, a
+// drawing parameter `first` + 1 filling `colour` in it, and the path
+// `first` + 2 of a 20-unit square.
+inline std::vector<druxgen::Element> SquareUnits(int64_t first, const SquareColour& colour)
+{
+    auto id = [&](int k) { return std::to_wstring(first + k); };
+    std::vector<druxgen::Element> collections;
+    collections.push_back(druxgen::Element{
+        L"ColorSpaces",
+        {},
+        L"",
+        {druxgen::Element{L"ColorSpace", {{L"ID", id(0)}, {L"Type", L"RGB"}, {L"BitsPerComponent", L"8"}}, L"", {}}}});
+    collections.push_back(druxgen::Element{
+        L"DrawParams",
+        {},
+        L"",
+        {druxgen::Element{L"DrawParam",
+                          {{L"ID", id(1)}},
+                          L"",
+                          {druxgen::Element{L"ColorSpace", {}, id(0), {}},
+                           druxgen::Element{L"FillColor", {{L"Value", colour.Value}}, L"", {}}}}}});
+    collections.push_back(druxgen::Element{
+        L"Paths",
+        {},
+        L"",
+        {druxgen::Element{L"Path",
+                          {{L"ID", id(2)}, {L"Fill", L"true"}, {L"Stroke", L"false"}},
+                          L"",
+                          {druxgen::Element{L"Start", {}, L"0 0", {}}, druxgen::Element{L"Line", {}, L"20 0", {}},
+                           druxgen::Element{L"Line", {}, L"20 20", {}}, druxgen::Element{L"Line", {}, L"0 20", {}},
+                           druxgen::Element{L"Close", {}, L"true", {}}}}}});
+    return collections;
+}
+
 // A document of `pages` pages (PagedBook), page n with its square in a
 // resource part of its own; unit IDs up to 100 (pages + 1) are taken.
 inline druxgen::Book SquaresBook(int pages)
@@ -55,31 +94,7 @@ inline druxgen::Book SquaresBook(int pages)
         auto id = [&](int k) { return std::to_wstring(100 * n + k); };
         druxgen::ResourcePart part;
         part.Path = L"Doc_1/Pages/Res/Page_" + std::to_wstring(n) + L".xml";
-        part.Collections.push_back(druxgen::Element{
-            L"ColorSpaces",
-            {},
-            L"",
-            {druxgen::Element{L"ColorSpace", {{L"ID", id(1)}, {L"Type", L"RGB"}, {L"BitsPerComponent", L"8"}}, L"", {}}}});
-        const SquareColour& colour = kSquareColours[(n - 1) % 3];
-        part.Collections.push_back(druxgen::Element{
-            L"DrawParams",
-            {},
-            L"",
-            {druxgen::Element{L"DrawParam",
-                              {{L"ID", id(2)}},
-                              L"",
-                              {druxgen::Element{L"ColorSpace", {}, id(1), {}},
-                               druxgen::Element{L"FillColor", {{L"Value", colour.Value}}, L"", {}}}}}});
-        part.Collections.push_back(druxgen::Element{
-            L"Paths",
-            {},
-            L"",
-            {druxgen::Element{L"Path",
-                              {{L"ID", id(3)}, {L"Fill", L"true"}, {L"Stroke", L"false"}},
-                              L"",
-                              {druxgen::Element{L"Start", {}, L"0 0", {}}, druxgen::Element{L"Line", {}, L"20 0", {}},
-                               druxgen::Element{L"Line", {}, L"20 20", {}}, druxgen::Element{L"Line", {}, L"0 20", {}},
-                               druxgen::Element{L"Close", {}, L"true", {}}}}}});
+        part.Collections = SquareUnits(100 * n + 1, kSquareColours[(n - 1) % 3]);
         book.Resources.push_back(part);
 
         druxgen::Page& page = book.Pages[static_cast<size_t>(n - 1)];
@@ -101,6 +116,78 @@ inline druxgen::Book SquaresBook(int pages)
         page.Layers = {layer};
     }
     return book;
+}
+
+// A SquaresBook whose page 1 draws its square through composite unit
+// kCompositeSquareID of the page's part. The square's path, drawing
+// parameter (filling kSquareColours[1]) and colour space lie in the
+// composite unit's own resource part "Doc_1/Pages/Res/Square.xml"
+// (kCompositeSquarePart), units 121 to 123; its content places the path
+// with reference 124 in block 125.
+inline constexpr int64_t kCompositeSquareID = 120;
+inline constexpr int64_t kCompositeSquareDrawParamID = 122;
+inline constexpr const wchar_t* kCompositeSquarePart = L"/Doc_1/Pages/Res/Square.xml";
+inline druxgen::Book CompositeSquaresBook(int pages)
+{
+    druxgen::Book book = SquaresBook(pages);
+    druxgen::ResourcePart own;
+    own.Path = L"Doc_1/Pages/Res/Square.xml";
+    own.Collections = SquareUnits(121, kSquareColours[1]);
+    book.Resources.push_back(own);
+    druxgen::CompositeUnit unit;
+    unit.ID = std::to_wstring(kCompositeSquareID);
+    unit.Width = L"20";
+    unit.Height = L"20";
+    unit.BlockID = L"125";
+    druxgen::PageObject placed;
+    placed.ID = L"124";
+    placed.BaseRef = L"123";
+    placed.DrawParam = L"122";
+    placed.CTM = L"1 0 0 1 0 0";
+    unit.Objects = {placed};
+    druxgen::Element composite = druxgen::CompositeElement(unit);
+    composite.Children.insert(composite.Children.begin(), druxgen::Element{L"Res", {}, L"Square.xml", {}});
+    book.Resources[0].Collections.push_back(druxgen::Element{L"CompositeGraphicUnits", {}, L"", {composite}});
+    druxgen::PageObject& square = book.Pages[0].Layers[0].Blocks[0].Items[0].Object;
+    square.BaseRef = std::to_wstring(kCompositeSquareID);
+    square.DrawParam.clear();
+    return book;
+}
+
+// The composite unit of a CompositeSquaresBook's page 1, its resources
+// loaded; null when it is not there.
+inline CXPLCompositeGraphicUnit* CompositeSquareOf(IXEKDoc* document)
+{
+    CXPLPage* page = document != nullptr ? document->LoadPage(1) : nullptr;
+    if (page != nullptr)
+        page->EnsureLoaded(2);
+    if (page == nullptr || page->Resources == nullptr)
+        return nullptr;
+    return dynamic_cast<CXPLCompositeGraphicUnit*>(
+        page->Resources->FindUnit(kCompositeSquareID, kXPLUnitCompositeGraphicUnit));
+}
+
+// Through the composite unit's editor: its own resource part's drawing
+// parameter fills `colour` from now on. False when a step is refused.
+inline bool FillCompositeSquare(IXEKDoc* document, const SquareColour& colour)
+{
+    CXPLCompositeGraphicUnit* composite = CompositeSquareOf(document);
+    auto* editor =
+        composite != nullptr ? dynamic_cast<CXPLCompositeGraphicUnitEditor*>(composite->GetEditor()) : nullptr;
+    CXPLSingleResource* own = editor != nullptr ? editor->GetOrCreateResource() : nullptr;
+    auto* drawParam =
+        own != nullptr ? dynamic_cast<CXPLDrawParam*>(own->LookupUnit(kCompositeSquareDrawParamID, kXPLUnitDrawParam))
+                       : nullptr;
+    auto* drawEditor = drawParam != nullptr ? dynamic_cast<CXPLDrawParamEditor*>(drawParam->GetEditor()) : nullptr;
+    if (drawEditor == nullptr)
+        return false;
+    DKColorValue fill{};
+    fill.kind = kDKColorRGB;
+    fill.bits = 8;
+    fill.ints[0] = colour.R;
+    fill.ints[1] = colour.G;
+    fill.ints[2] = colour.B;
+    return drawEditor->SetFillColor(&fill) == 0;
 }
 
 // The editor of the document, through the document's query 122.

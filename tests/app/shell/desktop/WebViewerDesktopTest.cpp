@@ -4,7 +4,10 @@
 // and a web link it follows goes to the system opener while the view stays
 // on the page and no request reaches the address. Skipped (with the reason)
 // when no display is set; a display that is set and does not answer fails
-// them. Last, the launch page's web view in the shell's window.
+// them. Then the launch page's web view in the shell's window, and last the
+// page's own controls over the application's bridge and services: a book
+// downloaded from a loopback server into the library, and settings that
+// are there after a restart.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -16,22 +19,32 @@
 #include <string>
 #include <vector>
 
+#include "app/shared/AppTestSupport.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "desktop/GtkShell.h"
 #include "desktop/GtkWebView.h"
+#include "shared/AppSettings.h"
 #include "shared/BridgeNames.h"
+#include "shared/CatalogueDatabase.h"
 #include "shared/LaunchPage.h"
 #include "shared/MainApplication.h"
 #include "shared/ScriptBridge.h"
+#include "shared/StorageRoots.h"
 #include "shared/WebViewer.h"
+#include "shell/AppDelegate.h"
+#include "shell/LocalFileService.h"
 #include "shell/WebViewerRenderer.h"
+#include "support/LoopbackHttpServer.h"
 #include "testkit/Display.h"
 #include "testkit/Fakes.h"
 #include "testkit/Harness.h"
 #include "testkit/LoopbackListener.h"
 #include "tk/Application.h"
+#include "tk/FilePicker.h"
 #include "tk/Page.h"
+#include "tk/ServiceLocator.h"
+#include "ui/Web.h"
 #include "ui/Shell.h"
 
 namespace {
@@ -66,9 +79,12 @@ private:
 };
 
 // The library page from the application bundle, with a frame page of the
-// test beside it, shown through the renderer in a desktop web view.
+// test beside it, shown through the renderer in a desktop web view. With
+// `services`, which registers the application's services once the harness
+// runs, the page talks to the application's own bridge; else to one that
+// records the commands.
 struct LibraryOnDesktop {
-    LibraryOnDesktop() : web(plat::fs::join(h.outputFolder(), "Web")) {
+    explicit LibraryOnDesktop(const std::function<void()>& services = {}) : web(plat::fs::join(h.outputFolder(), "Web")) {
         // The web process's sandbox cannot start in every container; this
         // test (and only this process) runs it without one.
         setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
@@ -95,7 +111,12 @@ struct LibraryOnDesktop {
         plat::Env::current().makeWebView = plat::MakeGtkWebView;
         plat::Env::current().makeOpener = [this] { return opener; };
         WebViewerRenderer::Register();
-        viewer = std::make_shared<app::WebViewer>(std::make_unique<WebRecordingBridge>(&reached));
+        if (services) {
+            services();
+            viewer = std::make_shared<app::WebViewer>();
+        } else {
+            viewer = std::make_shared<app::WebViewer>(std::make_unique<WebRecordingBridge>(&reached));
+        }
         viewer->SetPageAddress(std::string("lectra-app:///Web/library.html"));
         viewer->realize();
         renderer = dynamic_cast<WebViewerRenderer*>(viewer->renderer());
@@ -122,6 +143,33 @@ struct LibraryOnDesktop {
         });
         WebPumpUntil([&] { return done; }, 10);
         return answer;
+    }
+    // The text of the page's element at `path` ("downloadState": an element
+    // by its id), "" when there is none.
+    std::string Text(const std::string& path) {
+        auto answer = Call(path + ".textContent.toString", {});
+        auto value = answer ? plat::web::fromJson(*answer) : std::nullopt;
+        return value && value->kind() == plat::Value::Kind::String ? value->toUtf8() : std::string();
+    }
+    // Waits until that text holds `part`.
+    bool WaitForText(const std::string& path, const std::string& part, double seconds = 30) {
+        return WebPumpUntil([&] { return Text(path).find(part) != std::string::npos; }, seconds);
+    }
+    // Types `text` into the field with id `field` as the reader would, over
+    // what it holds.
+    void Type(const std::string& field, const std::string& text) {
+        Call(field + ".select", {});
+        Call("document.execCommand", {plat::Value(u"insertText"), plat::Value(false), plat::Value::fromUtf8(text)});
+    }
+    void Click(const std::string& path) { Call(path + ".click", {}); }
+    // Chooses the main menu's item with id `item`, the menu opened first by
+    // its button at the bar's end.
+    void ChooseFromMenu(const std::string& item) {
+        const std::string holder = "document.body.firstElementChild.lastElementChild";
+        Click(holder + ".firstElementChild");
+        WebPumpUntil([&] { return Call(holder + ".lastElementChild.hidden.valueOf", {}) == std::optional<std::string>("false"); },
+                     10);
+        Click(item);
     }
 
     plat::test::Harness h;
@@ -322,4 +370,151 @@ TEST(WebViewerDesktop, TheLibraryPageShowsTheProgressAReadingScreenTold) {
     text = page.Call("document.body.innerText.toString", {});
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("44% read"), std::string::npos) << *text;
+}
+
+namespace {
+
+// The services the library page reaches through the application's own
+// bridge, as the application registers them: the local files and the
+// storage roots, and a document service that reads every file as the book
+// "The Title" (the reading SDK is not started here).
+struct LibraryServices {
+    void operator()() const {
+        plat::tk::ServiceLocator::registerService<app::FileService>(std::make_shared<app::shell::LocalFileService>());
+        plat::tk::ServiceLocator::registerService<app::FolderService>(std::make_shared<app::StorageRoots>());
+        plat::tk::ServiceLocator::registerService<app::DocumentService>(documents);
+    }
+    std::shared_ptr<apptest::FakeDocumentService> documents = std::make_shared<apptest::FakeDocumentService>();
+};
+
+// The library page over the application's bridge and services, once it
+// has its answer to its first list (it then says the library is empty).
+class LibraryPageOnDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!plat::test::displaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+        ASSERT_TRUE(plat::shell::available()) << "the display " << std::getenv("DISPLAY") << " does not answer";
+        made = std::make_unique<LibraryOnDesktop>(services);
+        ASSERT_TRUE(made->view);
+        ASSERT_TRUE(WebPumpUntil(
+            [&] { return made->Call("empty.hidden.valueOf", {}) == std::optional<std::string>("false"); }, 30))
+            << "the library page never listed the library";
+    }
+    LibraryServices services;
+    std::unique_ptr<LibraryOnDesktop> made;
+};
+
+}  // namespace
+
+// A reader enters an address in the library page and downloads the book
+// there from a loopback server: it lands in the library, as a cached book
+// (an EPUB), with its details to be had and the page listing it; the
+// downloaded books can be removed from the page's settings. An address that
+// is not a web one never leaves the page, and a download the server refuses
+// says so on the page.
+TEST_F(LibraryPageOnDesktop, ABookDownloadedThroughItLandsInTheLibrary) {
+    LibraryOnDesktop& page = *made;
+    testsupport::LoopbackHttpServer server;
+
+    page.ChooseFromMenu("downloadOpen");
+    page.Type("downloadAddress", "file:///etc/passwd");
+    page.Click("downloadStart");
+    EXPECT_TRUE(page.WaitForText("downloadState", "http://"));
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    testsupport::ScriptedReply book;
+    book.body = "the bytes of a book";
+    book.headers.emplace_back("Content-Disposition", "attachment; filename=\"Night Train.epub\"");
+    server.reply(book);
+    page.Type("downloadAddress", server.url("/books/night-train"));
+    page.Click("downloadStart");
+    ASSERT_TRUE(page.WaitForText("books", "The Title")) << page.Text("downloadState");
+    EXPECT_TRUE(page.WaitForText("downloadState", "Downloaded \u201cNight Train\u201d."));
+    const std::string stored = plat::Sandbox::current().caches() + "/Downloads/Night Train.epub";
+    EXPECT_EQ(plat::fs::readFile(stored), book.body);
+    std::optional<app::FileInfo> row;
+    ASSERT_TRUE(WebPumpUntil([&] {
+        auto find = app::CatalogueDatabase::Instance()->FindFileByTextAAsync("Night Train");
+        WebPumpUntil([&] { return find.isReady(); }, 10);
+        row = find.result();
+        return row.has_value();
+    }, 10));
+    EXPECT_EQ(row->StorageKind, app::BookRecord::kCachedStorageKind);
+    EXPECT_EQ(row->FilePath, "Downloads/Night Train.epub");
+    EXPECT_EQ(row->State, app::kFilePresent);
+
+    // Its details: the library's record of it, and its file there.
+    page.Click("books.firstElementChild.firstElementChild.nextElementSibling");
+    EXPECT_TRUE(page.WaitForText("detailsState", "Its file is in the library."));
+    EXPECT_EQ(page.Text("detailsAuthor"), "An Author");
+    EXPECT_EQ(page.Text("detailsPublisher"), "A Publisher");
+    EXPECT_TRUE(page.WaitForText("detailsRead", "Not read yet."));
+
+    testsupport::ScriptedReply refused;
+    refused.status = 404;
+    server.reply(refused);
+    page.Type("downloadAddress", server.url("/books/gone"));
+    page.Click("downloadStart");
+    EXPECT_TRUE(page.WaitForText("downloadState", "404")) << page.Text("downloadState");
+
+    // The downloaded books go, from the settings, after a second tap.
+    page.ChooseFromMenu("settingsOpen");
+    EXPECT_TRUE(page.WaitForText("cacheSize", "MB"));
+    page.Click("clearCache");
+    page.Click("clearCache");
+    EXPECT_TRUE(WebPumpUntil([&] { return page.Text("books").find("The Title") == std::string::npos; }, 30));
+    EXPECT_FALSE(plat::fs::exists(stored));
+}
+
+// The reader's name and server address, stored through the page's settings,
+// are there when the application starts again over the same data folder;
+// a picture chosen from a file shows on the page.
+TEST_F(LibraryPageOnDesktop, ASettingStoredThroughItIsThereAfterARestart) {
+    LibraryOnDesktop& page = *made;
+
+    const std::string picture = plat::fs::join(page.h.outputFolder(), "picture.png");
+    ASSERT_TRUE(plat::fs::writeAtomic(picture, plat::codec::base64Decode(plat::Value(kOnePixelPng).toUtf8())
+                                                   .value_or("")));
+    plat::Env::current().makeFilePicker = [picture] {
+        struct Picker : plat::tk::FilePicker {
+            explicit Picker(std::string path) : path(std::move(path)) {}
+            bool IsSupported() override { return true; }
+            plat::Task<std::optional<std::string>> Pick() override { co_return path; }
+            std::string path;
+        };
+        return std::make_shared<Picker>(picture);
+    };
+
+    page.ChooseFromMenu("settingsOpen");
+    page.Type("identity", "Ann Reader");
+    page.Type("serverAddress", "https://books.example");
+    page.Click("settingsSave");
+    EXPECT_TRUE(page.WaitForText("settingsState", "Saved."));
+    // The page shows it as the file service makes a picture small for it.
+    page.Click("choosePicture");
+    EXPECT_TRUE(WebPumpUntil([&] {
+        return page.Call("picture.naturalWidth.valueOf", {}) ==
+               std::optional<std::string>(std::to_string(app::shell::LocalFileService::kSmallImageWidth));
+    }, 10)) << "the chosen picture does not show: " << page.Call("picture.naturalWidth.valueOf", {}).value_or("?")
+            << " " << page.Text("notice");
+    const app::SettingsRow stored{1, "Ann Reader", "https://books.example", std::nullopt};
+    EXPECT_TRUE(WebPumpUntil([&] {
+        auto get = app::CatalogueDatabase::Instance()->GetSettingsAsync();
+        WebPumpUntil([&] { return get.isReady(); }, 10);
+        return get.result() == stored;
+    }, 10));
+
+    // The next start: nothing held but what the data folder keeps.
+    page.viewer.reset();
+    plat::SingletonRegistry::resetAll();
+    services();
+    EXPECT_FALSE(app::AppSettings::Identity());
+    auto application = std::make_shared<plat::tk::Application>();
+    app::shell::AppDelegate delegate([&] { return application; });
+    ASSERT_TRUE(delegate.applicationDidFinishLaunchingWithOptions(plat::Dict()));
+    ASSERT_TRUE(WebPumpUntil([&] { return delegate.StoresStart()->isReady(); }, 10));
+    delegate.StoresStart()->result();
+    EXPECT_EQ(app::AppSettings::Identity(), "Ann Reader");
+    EXPECT_EQ(app::AppSettings::ServerAddress(), "https://books.example");
+    delegate.applicationWillTerminate();
 }
