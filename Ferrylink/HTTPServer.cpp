@@ -96,7 +96,8 @@ std::optional<std::string> HTTPServer::announcedHostName() const {
 }
 
 bool HTTPServer::admitsHost(std::string_view host) const {
-    const std::string port = ":" + std::to_string(port_);
+    std::string port(1, ':');
+    port += std::to_string(port_);
     const std::string address = listenAddress();
     if (!address.empty() && plat::net::equalsIgnoringCase(host, address + port)) return true;
     auto name = announcedHostName();

@@ -1,17 +1,21 @@
-// Speed of the SDK's plain-text engine over a book of 10 MB made when the
-// benchmark starts, once in GB 18030 and once in UTF-8: the prose of the
-// project's river-town text, paragraph after paragraph, with a "第N章"
-// heading every twelve paragraphs. Measured on a headless phone profile with
-// the reader's default fonts:
+// Speed of the SDK's plain-text engine over books of 10 MB made when the
+// benchmark starts: the prose of the project's river-town text, paragraph
+// after paragraph with a "第N章" heading every twelve paragraphs, once in
+// GB 18030 and once in UTF-8, and the English prose of its field notes with
+// a "Chapter N" heading every twelve paragraphs, in UTF-8. Measured on a
+// headless phone profile with the reader's default fonts and settings:
 //   open and first page (ms), a page forward and a page back (ms each),
 //   the page-break run, the chapter scan and a search walked to the end
 //   (MB/s of the file), and loading the word segmenter's dictionaries (ms).
 // Beside them, in the same run, plain baselines: the file read in 64 KiB
 // positioned reads and decoded whole (MB/s), the decoded text searched with
 // std::u16string::find (MB/s), and the dictionaries' lines read without
-// being parsed (ms).
+// being parsed (ms). The page-break run reads and decodes the book once
+// more beside each run and prints its time over that baseline's
+// ("x_read_decode").
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -46,7 +50,7 @@ struct TxtBenchWorld {
     plat::fs::TempFolder home{"lectra-txt-bench-home-"};
     plat::fs::TempFolder work{"lectra-txt-bench-kit-"};
     std::string bundlePath;
-    std::string gbBook, utf8Book;
+    std::string gbBook, utf8Book, englishBook;
     bool ready = false;
 
     TxtBenchWorld() {
@@ -68,29 +72,35 @@ struct TxtBenchWorld {
             std::wstring widePath = TxtBenchWide(plat::str::toUtf8(path));
             if (DruxKitRegisterFont(wideName.c_str(), widePath.c_str()) != 0) return;
         }
-        std::string utf8 = MakeBookText();
+        std::string utf8 = MakeBookText("river-town.txt", "河边的小镇上有一家开了四十年的书店。",
+                                        [](size_t n) { return "第" + std::to_string(n) + "章 河边的书店"; });
         plat::Str text = plat::str::fromUtf8(utf8);
         auto gb = plat::text::encode(text, "GB18030");
         if (!gb.ok) return;
         utf8Book = plat::fs::join(work.path(), "bench-utf8.txt");
         gbBook = plat::fs::join(work.path(), "bench-gb18030.txt");
+        englishBook = plat::fs::join(work.path(), "bench-english.txt");
         std::ofstream(utf8Book, std::ios::binary) << utf8;
         std::ofstream(gbBook, std::ios::binary) << gb.bytes;
+        std::ofstream(englishBook, std::ios::binary)
+            << MakeBookText("field-notes.txt", "The ferry left the mainland a little after seven.",
+                            [](size_t n) { return "Chapter " + std::to_string(n); });
         ready = true;
     }
 
-    // The river-town prose without its own headings, its paragraphs in turn
+    // The prose of a text without its own headings, its paragraphs in turn
     // with a numbered chapter heading every twelve, until 10 MB of UTF-8.
-    static std::string MakeBookText() {
-        std::ifstream in(std::string(LECTRA_TXT_BENCH_TEXTS) + "/river-town.txt", std::ios::binary);
+    template <typename Heading>
+    static std::string MakeBookText(const char* source, const char* fallback, Heading heading) {
+        std::ifstream in(std::string(LECTRA_TXT_BENCH_TEXTS) + "/" + source, std::ios::binary);
         std::vector<std::string> paragraphs;
         std::string line;
         while (std::getline(in, line))
             if (line.size() > 120) paragraphs.push_back(line);
-        if (paragraphs.empty()) paragraphs.push_back("河边的小镇上有一家开了四十年的书店。");
+        if (paragraphs.empty()) paragraphs.push_back(fallback);
         std::string text;
         for (size_t i = 0; text.size() < kTxtBenchBookBytes; ++i) {
-            if (i % 12 == 0) text += "第" + std::to_string(i / 12 + 1) + "章 河边的书店\r\n";
+            if (i % 12 == 0) text += heading(i / 12 + 1) + "\r\n";
             text += paragraphs[i % paragraphs.size()] + "\r\n";
         }
         return text;
@@ -101,10 +111,15 @@ struct TxtBenchWorld {
         return *world;
     }
 
-    const std::string& book(int64_t which) const { return which == 0 ? gbBook : utf8Book; }
+    const std::string& book(int64_t which) const { return which == 0 ? gbBook : which == 1 ? utf8Book : englishBook; }
 };
 
-const char* TxtBenchLabel(int64_t which) { return which == 0 ? "GB 18030" : "UTF-8"; }
+// Books: 0 Chinese in GB 18030, 1 Chinese in UTF-8, 2 English in UTF-8.
+const char* TxtBenchLabel(int64_t which) {
+    return which == 0 ? "GB 18030" : which == 1 ? "UTF-8" : "English UTF-8";
+}
+const char* TxtBenchEncoding(int64_t which) { return which == 0 ? "GB18030" : "UTF-8"; }
+std::u16string TxtBenchSought(int64_t which) { return which == 2 ? u"library" : u"旧书"; }
 
 std::shared_ptr<CMKTXTDocPageData> TxtBenchPageAt(int64_t offset) {
     auto page = std::make_shared<CMKTXTDocPageData>();
@@ -185,16 +200,47 @@ public:
     size_t pages = 0;
 };
 
+// The file read in 64 KiB positioned reads and each read decoded (a read
+// ends where it ends; the part of a character it cut is read again with
+// the next): the UTF-16 units decoded.
+size_t TxtBenchReadAndDecode(plat::fs::File& file, int64_t size, const char* encoding) {
+    size_t units = 0;
+    std::string carry;
+    for (int64_t offset = 0; offset < size; offset += kTxtBenchReadChunk) {
+        std::string bytes = carry + file.readAt(static_cast<uint64_t>(offset), kTxtBenchReadChunk);
+        plat::text::Decoded decoded = plat::text::decode(bytes, encoding);
+        units += decoded.text.size();
+        carry = decoded.ok ? std::string() : bytes.substr(decoded.errorOffset);
+    }
+    return units;
+}
+
+// The page-break run from the book's start to its end, each run followed
+// by the baseline's read and decode of the same file.
 void BM_TxtPageBreakRun(benchmark::State& state) {
     if (!TxtBenchReady(state)) return;
-    auto engine = TxtBenchOpen(state, TxtBenchWorld::get().book(state.range(0)));
-    if (!engine) return;
+    const std::string& path = TxtBenchWorld::get().book(state.range(0));
+    auto engine = TxtBenchOpen(state, path);
+    auto file = plat::fs::File::open(path);
+    if (!engine || !file) return;
     auto listener = std::make_shared<TxtBenchDelegate>();
     engine->setDelegate(listener);
     CMKSettingData::sharedSetting()->setBEnablePagesBreak(true);
-    for (auto _ : state) engine->getPagesBreak(TxtBenchPageAt(engine->fileStartPos()));
+    using Clock = std::chrono::steady_clock;
+    double runSeconds = 0, baselineSeconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        engine->getPagesBreak(TxtBenchPageAt(engine->fileStartPos()));
+        const auto between = Clock::now();
+        benchmark::DoNotOptimize(TxtBenchReadAndDecode(*file, engine->totalFileLength(), TxtBenchEncoding(state.range(0))));
+        const auto end = Clock::now();
+        runSeconds += std::chrono::duration<double>(between - start).count();
+        baselineSeconds += std::chrono::duration<double>(end - between).count();
+        state.SetIterationTime(std::chrono::duration<double>(between - start).count());
+    }
     state.SetBytesProcessed(state.iterations() * engine->totalFileLength());
     state.counters["pages"] = static_cast<double>(listener->pages);
+    state.counters["x_read_decode"] = baselineSeconds > 0 ? runSeconds / baselineSeconds : 0;
     engine->closeBook();
     state.SetLabel(TxtBenchLabel(state.range(0)));
 }
@@ -226,7 +272,7 @@ void BM_TxtSearchWholeBook(benchmark::State& state) {
         int64_t offset = engine->fileStartPos();
         for (;;) {
             auto search = plat::Dict::make();
-            search->set(kCMKSearchTitle, plat::Str(u"旧书"));
+            search->set(kCMKSearchTitle, plat::Str(TxtBenchSought(state.range(0))));
             search->set(kCMKSearchOffset, offset);
             engine->searchingFor(search);
             if (auto results = search->get(kCMKSearchResultsArray).array()) hits += results->size();
@@ -247,7 +293,6 @@ void BM_TxtSearchWholeBook(benchmark::State& state) {
 void BM_TxtBaselineReadAndDecode(benchmark::State& state) {
     if (!TxtBenchReady(state)) return;
     const std::string& path = TxtBenchWorld::get().book(state.range(0));
-    const char* encoding = state.range(0) == 0 ? "GB18030" : "UTF-8";
     auto file = plat::fs::File::open(path);
     if (!file) {
         state.SkipWithError("the book did not open");
@@ -255,16 +300,7 @@ void BM_TxtBaselineReadAndDecode(benchmark::State& state) {
     }
     int64_t size = static_cast<int64_t>(plat::fs::fileSize(path).value_or(0));
     size_t units = 0;
-    for (auto _ : state) {
-        units = 0;
-        std::string carry;
-        for (int64_t offset = 0; offset < size; offset += kTxtBenchReadChunk) {
-            std::string bytes = carry + file->readAt(static_cast<uint64_t>(offset), kTxtBenchReadChunk);
-            plat::text::Decoded decoded = plat::text::decode(bytes, encoding);
-            units += decoded.text.size();
-            carry = decoded.ok ? std::string() : bytes.substr(decoded.errorOffset);
-        }
-    }
+    for (auto _ : state) units = TxtBenchReadAndDecode(*file, size, TxtBenchEncoding(state.range(0)));
     state.SetBytesProcessed(state.iterations() * size);
     state.counters["units"] = static_cast<double>(units);
     state.SetLabel(TxtBenchLabel(state.range(0)));
@@ -277,8 +313,8 @@ void BM_TxtBaselineFind(benchmark::State& state) {
     const std::string& path = TxtBenchWorld::get().book(state.range(0));
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    plat::text::Decoded decoded = plat::text::decode(bytes, state.range(0) == 0 ? "GB18030" : "UTF-8");
-    const std::u16string sought = u"旧书";
+    plat::text::Decoded decoded = plat::text::decode(bytes, TxtBenchEncoding(state.range(0)));
+    const std::u16string sought = TxtBenchSought(state.range(0));
     size_t hits = 0;
     for (auto _ : state) {
         hits = 0;
@@ -325,12 +361,14 @@ void BM_TxtBaselineDictionaryLines(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TxtOpenAndFirstPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TxtPageStep)->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TxtPageBreakRun)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TxtChapterScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TxtSearchWholeBook)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TxtBaselineReadAndDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TxtBaselineFind)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TxtOpenAndFirstPage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TxtPageStep)
+    ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TxtPageBreakRun)->DenseRange(0, 2)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TxtChapterScan)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TxtSearchWholeBook)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TxtBaselineReadAndDecode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TxtBaselineFind)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TxtSegmentorDictionaryLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TxtBaselineDictionaryLines)->Unit(benchmark::kMillisecond);

@@ -21,12 +21,41 @@ bool InRanges(const UnicodeRange* ranges, size_t count, wchar_t ch) {
 
 bool IsCornerBracket(wchar_t ch) { return ch >= 0x300C && ch <= 0x300F; }
 
+// The two tests over the Basic Multilingual Plane, a bit a code, read by
+// layout for every character: bit 0 wide script, bit 1 wide character.
+class BmpWidthBits {
+public:
+    BmpWidthBits() {
+        for (uint32_t c = 0; c < 0x10000; ++c) {
+            const wchar_t ch = static_cast<wchar_t>(c);
+            const bool script = InRanges(kWideScriptRanges, kWideScriptRangesCount, ch);
+            const bool wide = script || InRanges(kEastAsianWideRanges, kEastAsianWideRangesCount, ch);
+            m_bits[c] = static_cast<uint8_t>((script ? 1 : 0) | (wide ? 2 : 0));
+        }
+    }
+    static const BmpWidthBits& Get() {
+        static const BmpWidthBits bits;
+        return bits;
+    }
+    bool Has(wchar_t ch, uint8_t bit) const { return (m_bits[static_cast<uint16_t>(ch)] & bit) != 0; }
+
+private:
+    uint8_t m_bits[0x10000];
+};
+
+bool InBmp(wchar_t ch) { return static_cast<uint32_t>(ch) < 0x10000; }
+
 }  // namespace
 
-bool IsWideScript(wchar_t ch) { return InRanges(kWideScriptRanges, kWideScriptRangesCount, ch); }
+bool IsWideScript(wchar_t ch) {
+    if (InBmp(ch)) return BmpWidthBits::Get().Has(ch, 1);
+    return InRanges(kWideScriptRanges, kWideScriptRangesCount, ch);
+}
 
 bool IsWideChar(wchar_t ch) {
-    return IsWideScript(ch) || InRanges(kEastAsianWideRanges, kEastAsianWideRangesCount, ch);
+    if (InBmp(ch)) return BmpWidthBits::Get().Has(ch, 2);
+    return InRanges(kWideScriptRanges, kWideScriptRangesCount, ch) ||
+           InRanges(kEastAsianWideRanges, kEastAsianWideRangesCount, ch);
 }
 
 bool IsEastAsianWide(wchar_t ch) {

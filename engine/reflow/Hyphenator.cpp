@@ -59,6 +59,9 @@ bool EqualsIgnoringAsciiCase(const char* code, const char* expected) {
     return *code == 0 && *expected == 0;
 }
 
+// Words whose split points a hyphenator keeps at most.
+constexpr size_t kCachedWords = 8192;
+
 }  // namespace
 
 CHyphenator::CHyphenator() = default;
@@ -76,7 +79,10 @@ int32_t CHyphenator::SetLanguage(int32_t id) {
         m_currentPatterns = cached->second.get();
         return 1;
     }
-    if (id == kHyphenationEnglish) LoadExceptions(folder);
+    if (id == kHyphenationEnglish) {
+        LoadExceptions(folder);
+        m_words.clear();
+    }
     const wchar_t* file = PatternFileOf(id);
     std::wstring path;
     if (!file || !ComposeResourcePath(folder, file, &path)) return 0;
@@ -212,10 +218,14 @@ void CHyphenator::ApplyPatterns(std::wstring_view dotted, std::vector<uint8_t>& 
     };
     // A match never starts on the last letter or on the closing full stop.
     for (size_t i = 0; i + 2 < n; ++i) {
+        // The patterns that start with the key so far: a longer key is
+        // searched among them only.
+        auto first = patterns.begin();
+        auto last = patterns.end();
         for (size_t m = 1; m <= n - i; ++m) {
             std::wstring_view key = dotted.substr(i, m);
-            auto found = std::lower_bound(patterns.begin(), patterns.end(), key, before);
-            if (found == patterns.end()) break;
+            auto found = std::lower_bound(first, last, key, before);
+            if (found == last) break;
             std::wstring_view letters = found->letters;
             if (letters == key) {
                 found->MergeLevels(m_wordLevels, i);
@@ -224,6 +234,11 @@ void CHyphenator::ApplyPatterns(std::wstring_view dotted, std::vector<uint8_t>& 
                 // it, so no pattern starts with a longer key either.
                 break;
             }
+            // They all start with the key's first m - 1 letters.
+            first = found;
+            last = std::partition_point(found, last, [&](const HyphenPattern& pattern) {
+                return pattern.letters.size() >= m && pattern.letters[m - 1] == key[m - 1];
+            });
         }
     }
     for (size_t k = 0; k + 1 < n; ++k) flags[k] = m_wordLevels[k + 1] % 2;
@@ -231,6 +246,21 @@ void CHyphenator::ApplyPatterns(std::wstring_view dotted, std::vector<uint8_t>& 
 
 std::vector<uint8_t> CHyphenator::Hyphenate(const wchar_t* word) {
     const std::wstring_view text = word ? std::wstring_view(word) : std::wstring_view();
+    if (m_wordsLanguage != m_languageId || m_wordsPatterns != m_currentPatterns) {
+        m_words.clear();
+        m_wordsLanguage = m_languageId;
+        m_wordsPatterns = m_currentPatterns;
+    }
+    std::wstring key(text);
+    auto known = m_words.find(key);
+    if (known != m_words.end()) return known->second;
+    std::vector<uint8_t> flags = HyphenateWord(text);
+    if (m_words.size() >= kCachedWords) m_words.clear();
+    m_words.emplace(std::move(key), flags);
+    return flags;
+}
+
+std::vector<uint8_t> CHyphenator::HyphenateWord(std::wstring_view text) {
     const size_t length = text.size();
     std::vector<uint8_t> flags(length + 1, 0);
     if (LookupException(text, flags)) return flags;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Words shorter than this are never hyphenated, and a word is looked at up
@@ -71,6 +72,8 @@ private:
     static int CompareWithException(std::wstring_view word, std::wstring_view entry);
     // The exception's flags for an all-ASCII word (English only).
     bool LookupException(std::wstring_view word, std::vector<uint8_t>& flags) const;
+    // Hyphenate without the words kept.
+    std::vector<uint8_t> HyphenateWord(std::wstring_view word);
     // Pattern levels over the prepared word (full stops around it); odd
     // levels become flags.
     void ApplyPatterns(std::wstring_view dotted, std::vector<uint8_t>& flags);
@@ -79,6 +82,12 @@ private:
     std::map<int32_t, std::shared_ptr<const PatternList>> m_patternCache;  // never holds an empty list
     std::vector<std::wstring> m_exceptions;           // lower case, in file order
     int32_t m_languageId = 0;
+    // The split points of words hyphenated before with the current patterns
+    // and exceptions (a layout asks for the same words again and again),
+    // emptied when it reaches kCachedWords.
+    std::unordered_map<std::wstring, std::vector<uint8_t>> m_words;
+    int32_t m_wordsLanguage = 0;
+    const PatternList* m_wordsPatterns = nullptr;
     // Scratch storage of Hyphenate, kept between calls.
     std::vector<uint8_t> m_letterFlags;
     std::vector<uint8_t> m_wordLevels;

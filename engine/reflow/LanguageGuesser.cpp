@@ -52,6 +52,7 @@ std::vector<const std::wstring*> DominantOf(const std::vector<int64_t>& counts, 
     std::vector<const std::wstring*> names;
     if (total == 0) return names;
     for (size_t block = 0; block < counts.size() && block < data.blockNames.size(); ++block) {
+        if (counts[block] == 0) continue;
         int64_t share = counts[block] * 100 / total;
         const std::wstring& name = data.blockNames[block];
         if (share >= kDominantShare || (share >= kBasicLatinShare && name == kBasicLatin)) {
@@ -83,6 +84,103 @@ const char* GuessByBlocks(const std::vector<const std::wstring*>& dominant, Lati
     return kChinese;
 }
 
+// A trigram as one key whose order is the code point order: 21 bits a
+// character. False when a character does not fit.
+bool PackTrigram(wchar_t a, wchar_t b, wchar_t c, uint64_t* key) {
+    const uint32_t x = static_cast<uint32_t>(a), y = static_cast<uint32_t>(b), z = static_cast<uint32_t>(c);
+    if ((x | y | z) >= (1u << 21)) return false;
+    *key = (uint64_t(x) << 42) | (uint64_t(y) << 21) | z;
+    return true;
+}
+
+Trigram UnpackTrigram(uint64_t key) {
+    return Trigram{static_cast<wchar_t>(key >> 42), static_cast<wchar_t>((key >> 21) & 0x1FFFFF),
+                   static_cast<wchar_t>(key & 0x1FFFFF)};
+}
+
+bool IsDoubleSpace(const Trigram& t) { return (t[0] == L' ' && t[1] == L' ') || (t[1] == L' ' && t[2] == L' '); }
+
+// The first entries of CLanguageGuesser::BuildProfile's profile of the
+// text, as many as a distance reads (up to the twentieth without two spaces
+// in a row), counted in a hash table rather than an ordered map; false
+// when a character does not pack into a key (the caller builds the whole
+// profile then).
+bool ProfileHead(std::wstring_view text, std::vector<TrigramEntry>* head) {
+    head->clear();
+    if (text.size() < 3) return true;
+    const size_t count = text.size() - 2;
+    size_t capacity = 64;
+    while (capacity < count * 2) capacity *= 2;
+    // Keys are at most 63 bits: the empty slot is all ones. The table is
+    // the thread's, left empty after each use.
+    constexpr uint64_t kEmpty = ~uint64_t(0);
+    thread_local std::vector<uint64_t> keys;
+    thread_local std::vector<int32_t> counts;
+    thread_local std::vector<size_t> used;
+    if (keys.size() < capacity) {
+        keys.assign(capacity, kEmpty);
+        counts.assign(capacity, 0);
+    }
+    capacity = keys.size();
+    used.clear();
+    struct Empty {
+        ~Empty() {
+            for (size_t slot : used) {
+                keys[slot] = kEmpty;
+                counts[slot] = 0;
+            }
+            used.clear();
+        }
+    } empty;
+    for (size_t i = 0; i < count; ++i) {
+        uint64_t key = 0;
+        if (!PackTrigram(text[i], text[i + 1], text[i + 2], &key)) return false;
+        size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & (capacity - 1);
+        while (keys[slot] != kEmpty && keys[slot] != key) slot = (slot + 1) & (capacity - 1);
+        if (keys[slot] == kEmpty) {
+            keys[slot] = key;
+            used.push_back(slot);
+        }
+        ++counts[slot];
+    }
+    // Trigrams found more than once, by count and then code point order
+    // (the profile's order), come first.
+    std::vector<std::pair<int32_t, uint64_t>> repeated;
+    for (size_t slot : used)
+        if (counts[slot] > 1) repeated.emplace_back(counts[slot], keys[slot]);
+    const auto profileOrder = [](const std::pair<int32_t, uint64_t>& a, const std::pair<int32_t, uint64_t>& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    };
+    size_t compared = 0;
+    const auto take = [&](uint64_t key, int32_t n) {
+        const Trigram trigram = UnpackTrigram(key);
+        head->push_back(TrigramEntry{trigram, n});
+        if (!IsDoubleSpace(trigram)) ++compared;
+        return compared < kProfileEntries;
+    };
+    size_t sorted = std::min(repeated.size(), kProfileEntries + 4);
+    std::partial_sort(repeated.begin(), repeated.begin() + static_cast<std::ptrdiff_t>(sorted), repeated.end(),
+                      profileOrder);
+    for (size_t i = 0; i < repeated.size(); ++i) {
+        if (i == sorted) {
+            // More trigrams of two spaces than the first sort took.
+            std::sort(repeated.begin() + static_cast<std::ptrdiff_t>(i), repeated.end(), profileOrder);
+            sorted = repeated.size();
+        }
+        if (!take(repeated[i].second, repeated[i].first)) return true;
+    }
+    // Then those found once among the first entries in code point order,
+    // which the profile keeps whatever their count.
+    std::vector<std::pair<uint64_t, int32_t>> first;
+    first.reserve(used.size());
+    for (size_t slot : used) first.emplace_back(keys[slot], counts[slot]);
+    const size_t kept = std::min(first.size(), kProfileEntries);
+    std::partial_sort(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(kept), first.end());
+    for (size_t i = 0; i < kept; ++i)
+        if (first[i].second == 1 && !take(first[i].first, 1)) return true;
+    return true;
+}
+
 }  // namespace
 
 wchar_t CLanguageGuesser::FoldCase(wchar_t ch) {
@@ -99,6 +197,8 @@ const char* CLanguageGuesser::Guess(const wchar_t* text) const {
     std::transform(lower.begin(), lower.end(), lower.begin(), FoldCase);
     if (lower.size() < kMinGuessLength) return kChinese;
     return GuessByBlocks(DominantBlocks(lower), [&](const std::vector<std::string>& candidates) {
+        std::vector<TrigramEntry> head;
+        if (ProfileHead(lower, &head)) return BestOfProfile(head, candidates);
         return BestOf(lower, candidates);
     });
 }
@@ -172,7 +272,7 @@ int32_t CLanguageGuesser::Distance(const std::vector<TrigramEntry>& profile,
     for (const TrigramEntry& entry : profile) {
         if (compared == kProfileEntries) break;
         const Trigram& t = entry.chars;
-        if ((t[0] == L' ' && t[1] == L' ') || (t[1] == L' ' && t[2] == L' ')) continue;
+        if (IsDoubleSpace(t)) continue;
         auto found = std::lower_bound(
             model.trigrams.begin(), model.trigrams.end(), t,
             [&](const TrigramEntry& m, const Trigram& key) { return less(m.chars, key); });

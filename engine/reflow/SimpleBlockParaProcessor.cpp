@@ -10,6 +10,11 @@
 
 namespace {
 
+// The breaks of a paragraph are first found over as many characters as the
+// rest of the frame may hold, each counted at this many ems (less than most
+// Latin letters take), and this many more.
+constexpr double kNarrowestAverageEms = 0.4;
+constexpr size_t kBreakReachMargin = 64;
 // The character whose advance measures an em of the indent.
 constexpr wchar_t kIndentMeasure = 0x7684;
 constexpr wchar_t kFullwidthExclamation = 0xFF01;
@@ -179,13 +184,13 @@ int32_t CSimpleBlockParaProcessor::LayoutParagraph(const std::wstring& text, int
     if (m_hyphenationMode == kHyphenationAutomatic)
         m_hyphenationAvailable = m_hyphenator.SetLanguageByCode(m_language.c_str()) == 1;
 
+    // The breaks are found as far as the lines reach (a page seldom takes
+    // a long paragraph whole).
     m_breakStatus.assign(m_text.size() + 1, 255);
-    VeskFindLineBreaks(m_text.c_str(), m_text.size(), m_language.c_str(), m_breakStatus.data());
-    // A slash before a Latin character (a web address, a date) is no break,
-    // and justification adds no space after it either.
-    for (size_t i = 0; i + 1 < m_text.size(); ++i) {
-        if (m_text[i] == L'/' && static_cast<uint32_t>(m_text[i + 1]) <= 255) m_breakStatus[i] = 2;
-    }
+    m_breaksKnown = 0;
+    // Vertical text sets quotation marks as brackets as it goes: its breaks
+    // are those of the text as it came.
+    if (IsVertical()) FindBreaks(m_text.size());
 
     int32_t code;
     double pen = 0;
@@ -375,10 +380,40 @@ void CSimpleBlockParaProcessor::PlaceLineOnBaseline() {
     m_previousLineHeight = m_maxLineHeight;
 }
 
-size_t CSimpleBlockParaProcessor::FindBreak() const {
+void CSimpleBlockParaProcessor::FindBreaks(size_t length) {
+    length = std::min(length, m_text.size());
+    // The breaks over a beginning of the text are the whole text's but for
+    // the one after its last character.
+    VeskFindLineBreaks(m_text.c_str(), length, m_language.c_str(), m_breakStatus.data());
+    m_breaksKnown = length == m_text.size() ? length : length - 1;
+    // A slash before a Latin character (a web address, a date) is no break,
+    // and justification adds no space after it either.
+    for (size_t i = 0; i < m_breaksKnown && i + 1 < m_text.size(); ++i) {
+        if (m_text[i] == L'/' && static_cast<uint32_t>(m_text[i + 1]) <= 255) m_breakStatus[i] = 2;
+    }
+}
+
+size_t CSimpleBlockParaProcessor::FirstBreakReach() const {
+    const double lineHeight = m_fontLineHeight > 0 ? m_fontLineHeight : m_fontSize;
+    const double em = m_fontSize * kNarrowestAverageEms;
+    if (!(lineHeight > 0) || !(em > 0)) return m_text.size();
+    const double lines = std::max(0.0, m_bottom - m_top) / lineHeight + 2;
+    const double reach = lines * (LineWidth() / em + 1) + kBreakReachMargin;
+    return reach < static_cast<double>(m_text.size()) ? static_cast<size_t>(reach) : m_text.size();
+}
+
+uint8_t CSimpleBlockParaProcessor::BreakStatus(size_t index) {
+    // Then at least twice what is known, so a paragraph that runs on costs
+    // its length a few times at most.
+    if (index >= m_breaksKnown && index < m_text.size())
+        FindBreaks(std::max({index + 2, 2 * m_breaksKnown, m_breaksKnown ? 0 : FirstBreakReach()}));
+    return index < m_breakStatus.size() ? m_breakStatus[index] : 255;
+}
+
+size_t CSimpleBlockParaProcessor::FindBreak() {
     size_t found = m_lineStart;
     for (size_t p = m_current; p > m_lineStart; --p) {
-        if (m_breakStatus[p - 1] < 2) {
+        if (BreakStatus(p - 1) < 2) {
             found = p;
             break;
         }
@@ -468,7 +503,9 @@ bool CSimpleBlockParaProcessor::SqueezeOrHang(size_t breakAt, double position, d
 
 void CSimpleBlockParaProcessor::AddGlyph(wchar_t ch, double position, double advance, double state,
                                          double fullAdvance) {
-    ParaGlyph glyph;
+    // Built in place: the line's glyphs keep their storage from line to
+    // line.
+    ParaGlyph& glyph = m_glyphs.emplace_back();
     glyph.character = ch;
     glyph.visible = IsBlank(ch) ? 0 : 1;
     glyph.expansionMark = glyph.visible;
@@ -495,7 +532,6 @@ void CSimpleBlockParaProcessor::AddGlyph(wchar_t ch, double position, double adv
     glyph.lineHeight = m_fontLineHeight;
     glyph.ascent = m_fontAscent;
     glyph.descent = m_fontDescent;
-    m_glyphs.push_back(glyph);
 }
 
 void CSimpleBlockParaProcessor::EmitLine(int32_t flags) {

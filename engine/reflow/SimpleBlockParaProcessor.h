@@ -126,7 +126,15 @@ private:
     int32_t PlaceIndent(double* pen);
     int32_t FillLine(int32_t flags, double pen);
     void PlaceLineOnBaseline();
-    size_t FindBreak() const;
+    size_t FindBreak();
+    // The line-break status after the character at index (LINEBREAK_...;
+    // 255 past the text), found on first need.
+    uint8_t BreakStatus(size_t index);
+    // Finds the statuses over the text's first `length` characters.
+    void FindBreaks(size_t length);
+    // How far the first search for breaks reaches: about what the rest of
+    // the frame holds.
+    size_t FirstBreakReach() const;
     bool SqueezeOrHang(size_t breakAt, double position, double pen, double state);
     double ShrinkLine(double amount);
     void AddGlyph(wchar_t ch, double position, double advance, double state, double fullAdvance);
@@ -186,6 +194,7 @@ private:
     double m_previousBaseline = 0;
     std::vector<ParaGlyph> m_glyphs;
     std::vector<uint8_t> m_breakStatus;
+    size_t m_breaksKnown = 0;  // the statuses before this index are found
     CVeskEnviroment m_rules;
     std::wstring m_text;
     CSimpleBlockLayoutEnumerator* m_enumerator = nullptr;

@@ -183,7 +183,7 @@ void CSimpleBlockParaProcessor::ClearNonBreakExpansionPara(size_t from, size_t t
     if (from == 0) from = 1;
     for (size_t i = from - 1; i + 1 <= to && i + 1 < m_glyphs.size(); ++i) {
         const size_t index = m_lineStart + i;
-        const bool noBreak = index < m_breakStatus.size() && m_breakStatus[index] >= 2;
+        const bool noBreak = index < m_breakStatus.size() && BreakStatus(index) >= 2;
         const bool hyphenBeforeLatin = m_glyphs[i].character == L'-' &&
                                        static_cast<uint32_t>(m_glyphs[i + 1].character) <= 255;
         if (noBreak || hyphenBeforeLatin) m_glyphs[i + 1].expansionMark = 0;

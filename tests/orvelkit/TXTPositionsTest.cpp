@@ -3,6 +3,7 @@
 // percent, going to a position and bookmark titles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -84,6 +85,70 @@ TEST(TXTPageBreaks, TheRunsListEqualsForwardPaging) {
             EXPECT_TRUE(std::is_sorted(listener->fractions.begin(), listener->fractions.end()));
         }
     }
+}
+
+// The page breaks of longer books (fixture texts repeated) at several font
+// sizes, alignments and hyphenation settings, as the engine found them
+// before the run measured its pages without keeping their records: the
+// number of pages and an FNV-1a hash of their start offsets. The run must
+// keep finding the same pages, the ones paging forward finds.
+TEST(TXTPageBreaks, LongerBooksKeepTheirBreaks) {
+    struct Row {
+        const char* file;
+        int copies;
+        bool tablet;
+        double scale;  // of the font size; 0 keeps the profile's
+        int32_t align;
+        int32_t hyphenation;
+        size_t pages;
+        uint64_t hash;
+        bool oneParagraph = false;  // line breaks turned into spaces
+    } rows[] = {
+        {"field-notes.txt", 16, false, 0, 3, 1, 87, 0x70d179086a11a0af},
+        {"field-notes.txt", 16, false, 0.625, 3, 1, 20, 0x1137bde6ddab1fff},
+        {"field-notes.txt", 16, false, 1.3, 0, 1, 76, 0x138e68ae770be8ea},
+        {"field-notes.txt", 16, false, 0.9375, 3, 0, 40, 0x142f1055d0451f6c},
+        {"field-notes.txt", 16, true, 0, 3, 1, 46, 0xd631b33bdecb144c},
+        {"river-utf8.txt", 6, false, 0, 3, 1, 37, 0x6f977e167f57c7e6},
+        {"river-utf8.txt", 6, false, 0.625, 1, 1, 17, 0xc956cd94aafb2bb8},
+        {"river-gb18030.txt", 9, false, 0, 3, 1, 55, 0x6bb8511fffb13b7d},
+        {"river-gb18030.txt", 9, false, 1.3, 3, 1, 86, 0x228c784816820734},
+        {"river-gb18030.txt", 9, true, 0, 2, 1, 57, 0x430b802eb574e8bc},
+        {"mountain-big5.txt", 16, false, 0, 3, 1, 52, 0x1c9d3a95448fe108},
+        {"field-notes.txt", 16, false, 0, 3, 1, 34, 0x11d3be37de66a37a, true},
+        {"river-gb18030.txt", 9, false, 0, 3, 1, 39, 0x7f7605993e1effb7, true},
+    };
+    auto setting = CMKSettingData::sharedSetting();
+    const int32_t align = setting->textAlign(), hyphenation = setting->nHyphenationLanguage();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.file) + " x" + std::to_string(row.copies) + (row.oneParagraph ? " joined" : "") +
+                     (row.tablet ? " tablet" : " phone") +
+                     " scale " + std::to_string(row.scale) + " align " + std::to_string(row.align) + " hyphenation " +
+                     std::to_string(row.hyphenation));
+        TxtSession session(row.tablet ? plat::DeviceProfile::tablet() : plat::DeviceProfile::phone667());
+        setting->setTextAlign(row.align);
+        setting->setNHyphenationLanguage(row.hyphenation);
+        std::string text = TxtReadFile(TxtFixture(row.file)), bytes;
+        for (int i = 0; i < row.copies; ++i) bytes += text;
+        if (row.oneParagraph) std::replace_if(bytes.begin(), bytes.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        auto engine = session.Open(session.Book(bytes));
+        if (row.scale > 0) engine->flowStrategy()->setDScale(row.scale);
+        engine->updateBookSettings();
+        auto listener = std::make_shared<TxtBreakDelegate>();
+        engine->setDelegate(listener);
+        std::vector<int64_t> starts = TxtInts(TxtRunPageBreaks(*engine, *listener));
+        uint64_t hash = 14695981039346656037ull;
+        for (int64_t start : starts)
+            for (int shift = 0; shift < 64; shift += 8) hash = (hash ^ ((static_cast<uint64_t>(start) >> shift) & 0xFF)) * 1099511628211ull;
+        EXPECT_EQ(row.pages, starts.size());
+        EXPECT_EQ(row.hash, hash) << "0x" << std::hex << hash;
+        // Paging forward lays out whole pages with their records.
+        std::vector<int64_t> forward;
+        for (const TxtPageData& page : TxtPagesForward(*engine)) forward.push_back(page->startOffset());
+        EXPECT_EQ(forward, starts);
+    }
+    setting->setTextAlign(align);
+    setting->setNHyphenationLanguage(hyphenation);
 }
 
 TEST(TXTPageBreaks, MarkersInsteadOfAList) {

@@ -75,6 +75,29 @@ TEST_F(HyphenatorFiles, ExceptionsServeEnglishOnly) {
     EXPECT_EQ(Marked(hyphenator, L"hyphenation"), L"hyphenation");
 }
 
+// A hyphenator keeps the words it hyphenated: asked again after a change of
+// language, it answers as the new language's patterns and exceptions do.
+TEST_F(HyphenatorFiles, WordsAskedAgainFollowTheCurrentLanguage) {
+    CHyphenator hyphenator;
+    const struct {
+        int32_t language;
+        const wchar_t* word;
+        const wchar_t* marked;
+    } steps[] = {
+        {kHyphenationEnglish, L"hyphenation", L"hy-phen-ation"},
+        {kHyphenationGerman, L"hyphenation", L"hyphenation"},
+        {kHyphenationEnglish, L"hyphenation", L"hy-phen-ation"},
+        {kHyphenationGerman, L"abcde", L"ab-cde"},
+        {kHyphenationGermanTraditional, L"abcde", L"abc-de"},
+        {kHyphenationGerman, L"abcde", L"ab-cde"},
+    };
+    for (const auto& step : steps) {
+        ASSERT_EQ(hyphenator.SetLanguage(step.language), 1);
+        EXPECT_EQ(Marked(hyphenator, step.word), step.marked) << step.language;
+        EXPECT_EQ(Marked(hyphenator, step.word), step.marked) << step.language << ", asked again";
+    }
+}
+
 TEST_F(HyphenatorFiles, PatternsAndPostRules) {
     CHyphenator hyphenator;
     ASSERT_EQ(hyphenator.SetLanguage(kHyphenationGerman), 1);

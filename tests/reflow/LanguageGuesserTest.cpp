@@ -243,6 +243,42 @@ TEST_F(LanguageGuesserBundle, ParagraphsOutsideTheTrainingText) {
     }
 }
 
+// The guess compares the first entries of the text's profile with the
+// models: over every length of Latin texts (English, German, runs of
+// spaces, trigrams that all occur once, counts that tie) it gives what the
+// whole profile gives.
+TEST_F(LanguageGuesserBundle, TheGuessIsTheWholeProfilesGuess) {
+    std::wstring ties;
+    for (wchar_t a = L'a'; a <= L'z'; ++a) ties += {a, static_cast<wchar_t>(L'a' + (a - L'a' + 7) % 26), L' '};
+    const std::wstring texts[] = {
+        L"The train was late again this morning, so I read the newspaper on the platform and drank a cup "
+        L"of coffee that was far too hot. Der Zug hatte heute Morgen wieder Versp\u00e4tung, also las ich "
+        L"auf dem Bahnsteig die Zeitung und trank einen viel zu hei\u00dfen Kaffee.",
+        L"It  rained   all    week.  The  river  rose,   and   the   ferry   stayed   in   the   harbour  "
+        L"until   the   wind   dropped   on   Sunday.",
+        ties + ties,
+        L"\u00DCBER DIE BR\u00DCCKE GEHT DER WEG ZUM ALTEN SCHLOSS HINAUF, UND DANN WEITER \u00DCBER DIE "
+        L"H\u00DCGEL BIS ZUM SEE, WO DIE BOOTE LIEGEN.",
+    };
+    const LanguageData& data = GetLanguageData();
+    size_t compared = 0;
+    for (const std::wstring& text : texts) {
+        for (size_t length = 20; length <= text.size(); ++length) {
+            std::wstring lower = text.substr(0, length);
+            for (wchar_t& c : lower) c = CLanguageGuesser::FoldCase(c);
+            const std::wstring blocks = m_guesser.FindBlocks(lower);
+            const bool extended = blocks.find(L"Extended Latin") != std::wstring::npos;
+            if (!extended && blocks != L"Basic Latin") continue;
+            const char* whole =
+                m_guesser.BestOf(lower, extended ? data.extendedLatinCandidates : data.latinCandidates);
+            const std::wstring part = text.substr(0, length);
+            ASSERT_STREQ(whole, m_guesser.Guess(part.c_str())) << length << ": " << reflowtest::Utf8(part.c_str());
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0u);
+}
+
 // A span moving forward along a text guesses what the guesser gives for the
 // span's characters, at every step: over texts that turn from English to
 // German to Chinese, with accented capitals, characters outside the BMP,

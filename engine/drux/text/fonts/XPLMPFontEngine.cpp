@@ -209,14 +209,31 @@ void CXPLMPFontEngine::SelectCacheEntry(int64_t fontID, double size)
     entry.Size = size;
     entry.Stamp = n;
     entry.Lookups = 0;
-    entry.Advances.clear();
+    entry.Clear();
     CurrentEntry = chosen;
+}
+
+double& CXPLMPFontEngine::AdvanceEntry::Slot(uint32_t code)
+{
+    if (code >= 0x10000)
+        return Advances[code];
+    std::unique_ptr<double[]>& page = Pages[code >> 8];
+    if (!page)
+        page = std::make_unique<double[]>(256);
+    return page[code & 0xFF];
+}
+
+void CXPLMPFontEngine::AdvanceEntry::Clear()
+{
+    for (std::unique_ptr<double[]>& page : Pages)
+        page.reset();
+    Advances.clear();
 }
 
 double CXPLMPFontEngine::GetCharAdvance(wchar_t code)
 {
     AdvanceEntry& entry = AdvanceCache[CurrentEntry];
-    double& advance = entry.Advances[uint32_t(code)];
+    double& advance = entry.Slot(uint32_t(code));
     if (advance < kMPUnmeasuredAdvance) {
         double measured = 0;
         if (SelectOnEngine() && DocFontEngine->GetCharWidth(CurrentSpec, uint32_t(code), &measured) == 0)

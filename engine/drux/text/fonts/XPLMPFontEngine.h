@@ -22,8 +22,10 @@
 #include "foundation/UnicodeString.h"
 #include "reflow/BlockLayout.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -101,9 +103,15 @@ private:
     struct AdvanceEntry {
         int64_t FontID = 0;
         double Size = 0;
+        // The advances of the Basic Multilingual Plane in pages of 256
+        // codes, made on first use; the other planes' in the map.
+        std::array<std::unique_ptr<double[]>, 256> Pages;
         std::unordered_map<uint32_t, double> Advances;
         uint64_t Stamp = 0;
         uint64_t Lookups = 0;
+        // The slot of a code's advance (0 until measured).
+        double& Slot(uint32_t code);
+        void Clear();
     };
     static constexpr int kAdvanceEntries = 5;
 

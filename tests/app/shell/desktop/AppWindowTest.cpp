@@ -412,12 +412,12 @@ TEST_F(AppReader, TurnsSearchesSelectsAndCopiesWithTheKeyboardAndTheMouse) {
     const int wordX = 130, wordY = 169;  // "lamp" in "The lamp is lit at dusk."
     input.click(wordX, wordY, 3);
     ASSERT_TRUE(reader.WaitField("menu", "Copy")) << reader.State();
-    {
+    // The state names the menu once it is shown; the window paints it at
+    // its next frame, so the picture is read until the menu is there.
+    EXPECT_TRUE(apptest::WaitFor([&] {
         auto shown = reader.Picture();
-        ASSERT_TRUE(shown);
-        EXPECT_GT(PixelsNear(*shown, wordX - 40, wordY - 90, wordX + 40, wordY - 40, 0x1F1F1F, 16), 500)
-            << "the menu is drawn above the word";
-    }
+        return shown && PixelsNear(*shown, wordX - 40, wordY - 90, wordX + 40, wordY - 40, 0x1F1F1F, 16) > 500;
+    }, 30)) << "the menu is drawn above the word";
     input.click(wordX + 5, wordY - 66);
     ASSERT_TRUE(reader.WaitField("menu", "none")) << reader.State();
     std::optional<std::string> copied;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Value.h"
@@ -32,4 +33,23 @@ struct CMKTXTBlock {
     // The file offset where the text's unit `index` begins; past the text,
     // the block's end.
     int64_t fileOffsetOfIndex(size_t index) const;
+};
+
+// A longer stretch of a book decoded once for the pages that lie in it, as
+// the page-break run reads them: its code points and where each starts in
+// the file. It holds only bytes that decoded whole, in UTF-8 or GB 18030,
+// whose characters' lengths follow from their first bytes.
+struct CMKTXTWindow {
+    int64_t start = 0;
+    int64_t end = 0;
+    std::u32string text;
+    std::vector<uint32_t> offsets;  // of each code point from `start`, then end - start
+
+    // Takes the bytes read at `start` when they decode whole in `coding`
+    // (else empties the window and answers false).
+    bool fill(std::string_view bytes, int64_t fileStart, int32_t coding);
+    // The code points of the file range [from, to) and the index of the
+    // first, when both ends are starts of code points in the window.
+    bool slice(int64_t from, int64_t to, std::u32string* out, size_t* first) const;
+    int64_t fileOffsetOfChar(size_t index) const { return start + offsets[index]; }
 };

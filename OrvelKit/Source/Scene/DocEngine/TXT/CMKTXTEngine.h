@@ -70,6 +70,8 @@ public:
     // A block whose last line runs on without a delimiter is cut this many
     // bytes after its planned end (at a character's end).
     static constexpr int64_t kMaxLineExtension = 16384;
+    // Bytes of the stretch the page-break run decodes at a time.
+    static constexpr int64_t kWindowBytes = 262144;
     // Searching back or forth for a line break stops this many bytes away.
     static constexpr int64_t kMaxLineBreakSearch = 65536;
     // The SDK's text of the notice on the first page of a book mostly
@@ -155,6 +157,8 @@ public:
     // ---- Blocks and dirty lines -----------------------------------------------------------
     // The block at *offset (advanced past it), or nullopt at the end.
     std::optional<CMKTXTBlock> readNextBlockData(int64_t* offset);
+    // The bytes of that block, undecoded: false at the end.
+    bool readNextBlockBytes(int64_t* offset, std::string* bytes);
     // The block that ends at *offset (moved to its start), or nullopt at the
     // text's start.
     std::optional<CMKTXTBlock> readPreBlockData(int64_t* offset);
@@ -223,9 +227,17 @@ public:
 private:
     // Lays out one page from `start` with the processor into the page box
     // of `rcPage`: its end offset, and the page with its records when
-    // `page` is given. False when nothing can be laid out there.
+    // `page` is given; without one the layout only measures (no records,
+    // no alignment: the same lines) and `showsText` tells whether the page
+    // holds any text. False when nothing can be laid out there.
+    // A measured page takes its text from `window` (filled anew when it
+    // does not hold the page's block) instead of decoding its block.
     bool layoutPageFrom(ISimpleBlockProcessor* processor, plat::Rect rcPage, int64_t start, int64_t* end,
-                        CMKTXTPage* page);
+                        CMKTXTPage* page, bool* showsText = nullptr, CMKTXTWindow* window = nullptr);
+    // The code points of the file range [start, end) from the window, and
+    // the index of the first, refilling the window from `start` when it
+    // does not hold them; false when the bytes there do not fill a window.
+    bool windowSlice(CMKTXTWindow* window, int64_t start, int64_t end, std::u32string* text, size_t* first);
     // The previous page's start before `start`, laid out in the engine's
     // own processor; nullopt when there is none.
     std::optional<int64_t> pageUpStart(plat::Rect rcPage, int64_t start);

@@ -96,7 +96,7 @@ void CMKTXTEngine::getPagesBreak(const PageData& pageData) {
     int32_t repeats = 0;
     int64_t last = 0;
     bool anyText = false;
-    auto pageText = std::make_shared<CMKTXTPage>();
+    CMKTXTWindow window;
     int64_t current = page->currentOffset();
     while (current < _totalFileLength && setting->bEnablePagesBreak()) {
         setEGeneratePageBreak(kPagesBreakRunning);
@@ -104,8 +104,10 @@ void CMKTXTEngine::getPagesBreak(const PageData& pageData) {
         auto fraction = static_cast<float>(static_cast<double>(current) / static_cast<double>(_totalFileLength));
         int64_t start = std::max(current, _fileStartPos);
         int64_t end = start;
-        if (!layoutPageFrom(processor, page->rcPage(), start, &end, pageText.get())) break;
-        anyText = anyText || !pageText->pageContent.empty();
+        bool showsText = false;
+        // The run needs where each page ends, not its records.
+        if (!layoutPageFrom(processor, page->rcPage(), start, &end, nullptr, &showsText, &window)) break;
+        anyText = anyText || showsText;
         page->setStartOffset(start);
         page->setCurrentOffset(end);
         current = end;

@@ -62,6 +62,58 @@ int64_t CMKTXTBlock::fileOffsetOfIndex(size_t index) const {
     return end;
 }
 
+// ---- CMKTXTWindow --------------------------------------------------------------------------
+
+bool CMKTXTWindow::fill(std::string_view bytes, int64_t fileStart, int32_t coding) {
+    start = end = fileStart;
+    text.clear();
+    offsets.clear();
+    const bool utf8 = coding == CMKTXTCodec::kCodingUTF8 || coding == CMKTXTCodec::kCodingUTF8Mark;
+    if (!utf8 && coding != CMKTXTCodec::kCodingGB18030) return false;
+    std::optional<plat::Str> decoded = CMKTXTCodec::decode(bytes, coding);
+    if (!decoded) return false;
+    std::u32string codes = plat::str::toUtf32(*decoded);
+    // Each character's length from its first bytes; a count that differs
+    // from the decoded one leaves the window empty.
+    offsets.reserve(codes.size() + 1);
+    size_t at = 0;
+    const auto byte = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0; };
+    while (at < bytes.size()) {
+        offsets.push_back(static_cast<uint32_t>(at));
+        const unsigned char lead = byte(at);
+        size_t length = 1;
+        if (utf8)
+            length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        else if (lead >= 0x80)
+            length = byte(at + 1) >= 0x30 && byte(at + 1) <= 0x39 ? 4 : 2;
+        at += length;
+    }
+    if (at != bytes.size() || offsets.size() != codes.size()) {
+        offsets.clear();
+        return false;
+    }
+    offsets.push_back(static_cast<uint32_t>(at));
+    text = std::move(codes);
+    end = fileStart + static_cast<int64_t>(bytes.size());
+    return true;
+}
+
+bool CMKTXTWindow::slice(int64_t from, int64_t to, std::u32string* out, size_t* first) const {
+    if (offsets.empty() || from < start || to > end || from > to) return false;
+    const auto indexOf = [&](int64_t offset, size_t* index) {
+        const auto relative = static_cast<uint32_t>(offset - start);
+        auto at = std::lower_bound(offsets.begin(), offsets.end(), relative);
+        if (at == offsets.end() || *at != relative) return false;
+        *index = static_cast<size_t>(at - offsets.begin());
+        return true;
+    };
+    size_t a = 0, b = 0;
+    if (!indexOf(from, &a) || !indexOf(to, &b)) return false;
+    out->assign(text, a, b - a);
+    *first = a;
+    return true;
+}
+
 // ---- Reading -------------------------------------------------------------------------------
 
 std::string CMKTXTEngine::readAt(int64_t offset, int64_t length) const {
@@ -89,7 +141,14 @@ std::string CMKTXTEngine::readNextLineData(int64_t offset) {
 }
 
 std::optional<CMKTXTBlock> CMKTXTEngine::readNextBlockData(int64_t* offset) {
-    if (!offset || *offset >= _totalFileLength || *offset < 0 || !_fileHandle) return std::nullopt;
+    int64_t start = offset ? *offset : 0;
+    std::string bytes;
+    if (!readNextBlockBytes(offset, &bytes)) return std::nullopt;
+    return decodeBlock(std::move(bytes), start);
+}
+
+bool CMKTXTEngine::readNextBlockBytes(int64_t* offset, std::string* out) {
+    if (!offset || *offset >= _totalFileLength || *offset < 0 || !_fileHandle) return false;
     int64_t start = *offset;
     std::string bytes = readAt(start, _pageBlockSize);
     int64_t end = start + static_cast<int64_t>(bytes.size());
@@ -130,9 +189,25 @@ std::optional<CMKTXTBlock> CMKTXTEngine::readNextBlockData(int64_t* offset) {
             }
         }
     }
-    if (bytes.empty()) return std::nullopt;
+    if (bytes.empty()) return false;
     *offset = end;
-    return decodeBlock(std::move(bytes), start);
+    *out = std::move(bytes);
+    return true;
+}
+
+bool CMKTXTEngine::windowSlice(CMKTXTWindow* window, int64_t start, int64_t end, std::u32string* text,
+                               size_t* first) {
+    if (!window) return false;
+    if (window->slice(start, end, text, first)) return true;
+    // A new window from the page's start, ending after its last delimiter
+    // (a delimiter is a character of its own in both codings) unless it
+    // reaches the book's end.
+    std::string bytes = readAt(start, std::max<int64_t>(kWindowBytes, end - start));
+    if (start + static_cast<int64_t>(bytes.size()) < _totalFileLength) {
+        auto last = std::find_if(bytes.rbegin(), bytes.rend(), TxtIsDelimiter);
+        bytes.resize(static_cast<size_t>(bytes.rend() - last));
+    }
+    return window->fill(bytes, start, _eStringEncoding) && window->slice(start, end, text, first);
 }
 
 std::optional<CMKTXTBlock> CMKTXTEngine::readPreBlockData(int64_t* offset) {
@@ -319,15 +394,24 @@ void CMKTXTEngine::ignoreInvalidChar(int64_t* offset) {
 // ---- Paging --------------------------------------------------------------------------------
 
 bool CMKTXTEngine::layoutPageFrom(ISimpleBlockProcessor* processor, plat::Rect rcPage, int64_t start, int64_t* end,
-                                  CMKTXTPage* page) {
+                                  CMKTXTPage* page, bool* showsText, CMKTXTWindow* window) {
     if (!processor || start >= _totalFileLength) return false;
-    int64_t next = start;
-    std::optional<CMKTXTBlock> block = readNextBlockData(&next);
-    if (!block) return false;
-    std::u32string text = plat::str::toUtf32(block->text);
+    int64_t blockEnd = start;
+    std::string bytes;
+    if (!readNextBlockBytes(&blockEnd, &bytes)) return false;
     // The first page of a book mostly undecodable starts with the notice, a
     // paragraph of its own, unless it leaves no room for the book's text.
     plat::Str notice = start == _fileStartPos && !undecodableNotice_.empty() ? undecodableNotice_ + u"\r\n" : u"";
+    // Measured pages take their text from the window when it holds the
+    // block (the same code points as the block decoded alone).
+    std::u32string text;
+    size_t windowFirst = 0;
+    const bool inWindow = !page && notice.empty() && windowSlice(window, start, blockEnd, &text, &windowFirst);
+    std::optional<CMKTXTBlock> block;
+    if (!inWindow) {
+        block = decodeBlock(std::move(bytes), start);
+        text = plat::str::toUtf32(block->text);
+    }
     for (;;) {
         std::u32string shown = plat::str::toUtf32(notice);
         const auto noticeChars = static_cast<int64_t>(shown.size());
@@ -337,7 +421,7 @@ bool CMKTXTEngine::layoutPageFrom(ISimpleBlockProcessor* processor, plat::Rect r
         processor->SetRect(TxtPageBox(rcPage));
         if (auto* enumerator = processor->GetLayoutEnumerator()) enumerator->Clear();
         uint8_t newParagraph = noticeChars > 0 || isNewParagraph(start) ? 1 : 0;
-        int32_t result = processor->LayoutTextContinued(wide.c_str(), &newParagraph, 0);
+        int32_t result = processor->LayoutTextContinued(wide.c_str(), &newParagraph, page ? 0 : 1);
         ISimpleBlockLayoutEnumerator* enumerator = processor->GetLayoutEnumerator();
         if (!enumerator) return false;
         enumerator->Reset();
@@ -352,11 +436,18 @@ bool CMKTXTEngine::layoutPageFrom(ISimpleBlockProcessor* processor, plat::Rect r
         // Blank lines that end the book wait for more text when blank lines
         // are collapsed or dropped; at the book's end there is none, so the
         // page takes them.
-        if (result == kVeskLayoutFull && block->end >= _totalFileLength &&
+        if (result == kVeskLayoutFull && blockEnd >= _totalFileLength &&
             std::all_of(text.begin() + laid, text.end(), TxtIsBlank))
             laid = static_cast<int64_t>(text.size());
+        if (inWindow) {
+            *end = std::min(window->fileOffsetOfChar(windowFirst + static_cast<size_t>(laid)), _totalFileLength);
+            if (showsText) *showsText = laid > 0;
+            enumerator->Clear();
+            return true;
+        }
         size_t units = plat::str::utf16Index(block->text, static_cast<size_t>(laid));
         *end = std::min(block->fileOffsetOfIndex(units), _totalFileLength);
+        if (showsText) *showsText = !notice.empty() || units > 0;
         if (page) {
             page->initPage(enumerator);
             page->pageContent = notice + block->text.substr(0, units);
