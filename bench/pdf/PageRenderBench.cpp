@@ -2,10 +2,17 @@
 // (rectangles filled, lines stroked with changing widths and dashes, curves,
 // clips in saved states) drawn at 150 dpi into a PNG file by the lectra-pdf
 // command and by mutool draw, each as its own process, in the same
-// iterations; "ratio" above 1 means lectra-pdf is faster. The in-process
-// render without the PNG file is timed apart.
+// iterations; "ratio" above 1 means lectra-pdf is faster. A time compares
+// only when both drew the same page (content past a graphics budget left
+// out would make one faster): after the timed runs the pages the two
+// commands wrote are judged against each other and against pdftoppm's
+// drawing, as bench/pdf-peers.sh judges, and the benchmark fails unless
+// lectra-pdf's page agrees with both ("differ_mutool" and
+// "differ_pdftoppm" are the shares of the page that differ after the
+// blur). The in-process render without the PNG file is timed apart.
 #include "PdfGen.h"
 #include "PdfPageRender.h"
+#include "PeerJudge.h"
 #include "RunProgram.h"
 
 #include "foundation/EosFile.h"
@@ -137,6 +144,29 @@ bool RunPeer(const PageFile& file)
     return lectrapdf::RunProgram({"mutool", "draw", "-q", "-r", "150", "-o", file.Png("peer"), file.Pdf(), "1"}) == 0;
 }
 
+// Judges the pages the timed commands wrote against pdftoppm's drawing of
+// the same page; "" when lectra-pdf's page agrees with both, else why not.
+std::string JudgeTheTimedPages(const PageFile& file, benchmark::State& state)
+{
+    const std::string second = file.Png("second");
+    if (lectrapdf::RunProgram({"pdftoppm", "-png", "-r", "150", "-f", "1", "-l", "1", "-singlefile", file.Pdf(),
+                               second.substr(0, second.size() - 4)}) != 0)
+        return "pdftoppm is not installed or failed (poppler-utils)";
+    lectrapdf::PageBitmap ours, peer, other;
+    std::string error;
+    if (!lectrapdf::ReadPng(file.Png("ours"), &ours, &error) || !lectrapdf::ReadPng(file.Png("peer"), &peer, &error) ||
+        !lectrapdf::ReadPng(second, &other, &error))
+        return error;
+    const lectrapdf::PeerJudgement judgement = lectrapdf::JudgeAgainstPeers(ours, peer, other);
+    state.counters["differ_mutool"] = judgement.first;
+    state.counters["differ_pdftoppm"] = judgement.second;
+    if (!judgement.referencesAgree)
+        return "mutool and pdftoppm drew different pages";
+    if (!judgement.agrees)
+        return "lectra-pdf drew another page than mutool and pdftoppm";
+    return "";
+}
+
 void BM_RenderInProcess(benchmark::State& state)
 {
     PageFile file;
@@ -176,6 +206,9 @@ void BM_RenderRatioToMutool(benchmark::State& state)
         ours += std::chrono::duration<double>(t1 - t0).count();
         peer += std::chrono::duration<double>(t2 - t1).count();
     }
+    const std::string judged = JudgeTheTimedPages(file, state);
+    if (!judged.empty())
+        state.SkipWithError(judged.c_str());
     const double n = static_cast<double>(state.iterations());
     state.counters["lectra_ms"] = ours / n * 1000;
     state.counters["mutool_ms"] = peer / n * 1000;

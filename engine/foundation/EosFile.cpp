@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,6 +180,48 @@ int FinishTemplate(wchar_t* buffer, const std::string& bytes, std::wstring& wide
     wmemcpy(buffer, wide.data(), wide.size());
     buffer[wide.size()] = 0;
     return static_cast<int>(wide.size());
+}
+
+// The parent folder of a work entry being made and marked, locked shared
+// (when marking is asked) while this lives: a look for stale entries, which
+// locks it exclusively, waits for the making to end, and is not waited on
+// itself.
+class MakingInFolder {
+public:
+    MakingInFolder(bool marking, const std::string& entryTemplate)
+    {
+        if (!marking)
+            return;
+        const size_t slash = entryTemplate.rfind('/');
+        const std::string parent =
+            slash == std::string::npos ? "." : slash == 0 ? "/" : entryTemplate.substr(0, slash);
+        m_fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd >= 0 && flock(m_fd, LOCK_SH) != 0) {
+            close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~MakingInFolder()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    MakingInFolder(const MakingInFolder&) = delete;
+    MakingInFolder& operator=(const MakingInFolder&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+// Marks the entry of the descriptor in use: the descriptor with its lock, or
+// -1 (the descriptor closed) when the lock cannot be had.
+int MarkInUse(int fd)
+{
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
@@ -385,23 +428,31 @@ int EosGetTempDirectory(int size, wchar_t* buffer)
 }
 
 int EosCreatePrivateTempDirectory(int size, wchar_t* buffer, const wchar_t* dir,
-                                  const wchar_t* prefix)
+                                  const wchar_t* prefix, int* inUse)
 {
+    if (inUse)
+        *inUse = -1;
     std::string bytes;
     std::wstring wide;
     if (!MakeTemplate(size, buffer, dir, prefix, bytes, wide))
         return 0;
+    const MakingInFolder making(inUse != nullptr, bytes);
     if (!mkdtemp(bytes.data()))
         return 0;
+    if (inUse)
+        *inUse = MarkInUse(open(bytes.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     return FinishTemplate(buffer, bytes, wide);
 }
 
-FILE* EosCreateTempFile(int size, wchar_t* buffer, const wchar_t* dir, const wchar_t* prefix)
+FILE* EosCreateTempFile(int size, wchar_t* buffer, const wchar_t* dir, const wchar_t* prefix, int* inUse)
 {
+    if (inUse)
+        *inUse = -1;
     std::string bytes;
     std::wstring wide;
     if (!MakeTemplate(size, buffer, dir, prefix, bytes, wide))
         return nullptr;
+    const MakingInFolder making(inUse != nullptr, bytes);
     // mkostemp creates the file with O_EXCL and mode 0600 and tries new
     // random names while a name is taken.
     int fd = mkostemp(bytes.data(), O_CLOEXEC);
@@ -413,8 +464,89 @@ FILE* EosCreateTempFile(int size, wchar_t* buffer, const wchar_t* dir, const wch
         unlink(bytes.c_str());
         return nullptr;
     }
+    // The mark shares the file's open description, so that it stays when
+    // the file is closed.
+    if (inUse)
+        *inUse = MarkInUse(fcntl(fd, F_DUPFD_CLOEXEC, 0));
     FinishTemplate(buffer, bytes, wide);
     return file;
+}
+
+void EosReleaseInUse(int inUse)
+{
+    if (inUse >= 0)
+        close(inUse);
+}
+
+int EosCreateTempFileA(std::string& path, const char* dir, const char* prefix, int* inUse)
+{
+    if (inUse)
+        *inUse = -1;
+    path.clear();
+    if (!dir || !*dir || !prefix)
+        return -1;
+    std::string bytes = std::string(dir) + (dir[std::strlen(dir) - 1] == '/' ? "" : "/") + prefix + "XXXXXX";
+    const MakingInFolder making(inUse != nullptr, bytes);
+    const int fd = mkostemp(bytes.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (inUse)
+        *inUse = MarkInUse(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    path = bytes;
+    return fd;
+}
+
+int EosRemoveStaleTemporaries(const wchar_t* dir, const wchar_t* prefix, bool folders)
+{
+    NarrowPath folder(dir);
+    NarrowPath start(prefix);
+    return EosRemoveStaleTemporariesA(folder.get(), start.get(), folders);
+}
+
+int EosRemoveStaleTemporariesA(const char* dir, const char* prefix, bool folders)
+{
+    if (!dir || !*dir || !prefix || !*prefix)
+        return 0;
+    const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    // No entry is being made while the folder is held; a folder another
+    // process is making an entry in is left for another time.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return 0;
+    }
+    std::vector<std::string> names;
+    const int listed = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (DIR* entries = listed >= 0 ? fdopendir(listed) : nullptr) {
+        const size_t length = std::strlen(prefix);
+        while (struct dirent* entry = readdir(entries)) {
+            if (std::strncmp(entry->d_name, prefix, length) == 0)
+                names.emplace_back(entry->d_name);
+        }
+        closedir(entries);
+    } else if (listed >= 0) {
+        close(listed);
+    }
+    int removed = 0;
+    for (const std::string& name : names) {
+        struct stat st;
+        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != geteuid() ||
+            !(folders ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)))
+            continue;
+        const int entry =
+            openat(fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (folders ? O_DIRECTORY : 0));
+        if (entry < 0)
+            continue;
+        // A mark held by a living process refuses the lock; one whose
+        // process ended left none.
+        if (flock(entry, LOCK_EX | LOCK_NB) == 0 &&
+            (folders ? RemoveTreeAt(fd, name.c_str()) : unlinkat(fd, name.c_str(), 0) == 0))
+            ++removed;
+        close(entry);
+    }
+    close(fd);
+    return removed;
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 class CUnicodeString;
 
@@ -82,15 +83,44 @@ int EosGetTempDirectory(int size, wchar_t* buffer);
 // readable only by its owner (0700), and writes its path into buffer.
 // Returns the path's length, or 0 (creating nothing) when an argument is
 // null, dir is empty, or the path does not fit in size - 1 characters.
+//
+// With `inUse`, the folder is also marked in use (see below) and the mark's
+// descriptor written to *inUse (-1 when the file system keeps no such
+// marks), to be given to EosReleaseInUse once the folder is removed.
 int EosCreatePrivateTempDirectory(int size, wchar_t* buffer, const wchar_t* dir,
-                                  const wchar_t* prefix);
+                                  const wchar_t* prefix, int* inUse = nullptr);
 // Creates a new work file dir + "/" + prefix + six random characters
 // exclusively (never an existing file or link; another name is tried on a
 // collision), readable only by its owner (0600), and writes its path into
 // buffer. Returns the file opened for reading and writing ("w+b", without an
 // advisory lock), or null (creating nothing) under the same conditions as
-// EosCreatePrivateTempDirectory.
-FILE* EosCreateTempFile(int size, wchar_t* buffer, const wchar_t* dir, const wchar_t* prefix);
+// EosCreatePrivateTempDirectory. With `inUse`, the file is marked in use as
+// the folder is there; the mark outlives the returned FILE, until it is given
+// to EosReleaseInUse once the file is removed or renamed into its place.
+FILE* EosCreateTempFile(int size, wchar_t* buffer, const wchar_t* dir, const wchar_t* prefix,
+                        int* inUse = nullptr);
+// As EosCreateTempFile for a path in bytes: the new file's descriptor (read
+// and write, 0600, close-on-exec) with its path in `path`, or -1 (path
+// empty).
+int EosCreateTempFileA(std::string& path, const char* dir, const char* prefix, int* inUse = nullptr);
+
+// Work files and folders marked in use. A process that makes one beside a
+// book or in a temporary folder holds a lock (flock) on a descriptor of it
+// for as long as it needs it, which ends with the process however it ends;
+// the parent folder is locked shared while an entry is made and marked, and
+// exclusively while stale entries are looked for, so that a look never meets
+// an entry between its making and its mark. What a killed process left is
+// then told from what a living one is writing.
+
+// Ends a mark (-1 is nothing).
+void EosReleaseInUse(int inUse);
+// Removes the entries of dir whose names start with prefix, that are this
+// user's own regular files (folders with `folders`, and all they hold), not
+// links, and that no living process marks in use. Nothing when the folder
+// cannot be read or locked, or another process is making an entry in it at
+// that moment. The number of entries removed.
+int EosRemoveStaleTemporaries(const wchar_t* dir, const wchar_t* prefix, bool folders);
+int EosRemoveStaleTemporariesA(const char* dir, const char* prefix, bool folders);
 
 // ---------------------------------------------------------------------------
 // Paths ("/" and backslash both separate segments)

@@ -6,9 +6,11 @@
 // beyond a double) are handled here.
 #include "foundation/NumberText.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
@@ -92,6 +94,34 @@ int64_t ParseIntegerT(const Ch* text, const Ch** end, int base)
     if (!negative)
         return static_cast<int64_t>(magnitude);
     return magnitude == (uint64_t(1) << 63) ? INT64_MIN : -static_cast<int64_t>(magnitude);
+}
+
+// The payload of "nan(" tail ")", as the C library reads it: the tail as an
+// unsigned number of base 0 ("0x" before a hexadecimal digit selects 16,
+// another leading 0 selects 8, anything else 10; beyond 64 bits all ones)
+// when the whole tail is such a number, else 0.
+uint64_t NanPayload(const char* from, const char* to)
+{
+    int base = 10;
+    const char* p = from;
+    if (to - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && DigitIn36(p[2]) < 16) {
+        base = 16;
+        p += 2;
+    } else if (p < to && *p == '0') {
+        base = 8;
+    }
+    uint64_t value = 0;
+    bool beyond = false;
+    for (; p < to; ++p) {
+        const int digit = DigitIn36(*p);
+        if (digit >= base)
+            return 0;
+        if (value > (UINT64_MAX - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base))
+            beyond = true;
+        else
+            value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+    }
+    return beyond ? UINT64_MAX : value;
 }
 
 bool MatchesNoCase(const char* p, const char* word)
@@ -235,14 +265,20 @@ double ParseDoublePrefix(const char* text, const char** end)
         return finish(std::numeric_limits<double>::infinity(), p + (MatchesNoCase(p, "infinity") ? 8 : 3));
     if (MatchesNoCase(p, "nan")) {
         const char* stop = p + 3;
+        uint64_t payload = 0;
         if (*stop == '(') {
             const char* q = stop + 1;
             while (DigitIn36(*q) < 36 || *q == '_')
                 ++q;
-            if (*q == ')')
+            if (*q == ')') {
+                payload = NanPayload(stop + 1, q);
                 stop = q + 1;
+            }
         }
-        return finish(std::numeric_limits<double>::quiet_NaN(), stop);
+        // A quiet NaN that carries the payload's low bits in its fraction.
+        constexpr uint64_t kQuietNaN = 0x7FF8000000000000;
+        constexpr uint64_t kFraction = 0x000FFFFFFFFFFFFF;
+        return finish(std::bit_cast<double>(kQuietNaN | (payload & kFraction)), stop);
     }
 
     const bool hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&

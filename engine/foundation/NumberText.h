@@ -47,6 +47,8 @@ int64_t ParseIntegerPrefix(const wchar_t* text, const wchar_t** end, int base);
 
 // A decimal number with optional fraction and exponent, a hexadecimal one
 // ("0x1.8p3"), "inf", "infinity" or "nan" (any case, "nan" with an optional
-// parenthesised tail). Values beyond the double range give an infinity,
-// values too small for it 0, each with the number's sign.
+// parenthesised tail of letters, digits and "_"; a tail that is an unsigned
+// number of base 0 gives the quiet NaN its low 52 bits as payload, as the C
+// library does). Values beyond the double range give an infinity, values
+// too small for it 0, each with the number's sign.
 double ParseDoublePrefix(const char* text, const char** end = nullptr);

@@ -132,7 +132,11 @@ int DoDecode(JpegJob* job) {
     int32_t outH = job->rest.OutHeight(static_cast<int32_t>(c.output_height));
     if (c.output_width > uint32_t(CRenderBitmap::kMaxSide) * 8 || c.output_height > uint32_t(CRenderBitmap::kMaxSide) * 8)
         return 0;
-    if (!job->bitmap->Configure(CRenderBitmap::kARGB32, outW, outH)) return 0;
+    // The bounds alone are the full size, which the caller may then ask to
+    // be decoded at a reduced scale: only pixels decoded are capped.
+    const bool sized = job->mode == kDecodeBounds ? job->bitmap->ConfigureTarget(CRenderBitmap::kARGB32, outW, outH)
+                                                  : job->bitmap->Configure(CRenderBitmap::kARGB32, outW, outH);
+    if (!sized) return 0;
     job->bitmap->SetOpaque(true);
     if (job->mode == kDecodeBounds) return 1;
     if (!job->bitmap->AllocPixels()) return 0;

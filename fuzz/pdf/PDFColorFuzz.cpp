@@ -17,6 +17,7 @@
 #include "pdf/parser/OLStream.h"
 #include "pdf/parser/PDFParser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,8 @@
 
 namespace {
 
-const double kInputs[][8] = {
+// Eight values given, the rest of a colour's components 0.
+const double kInputs[][kSLColorMaxComps] = {
     {0, 0, 0, 0, 0, 0, 0, 0},
     {1, 1, 1, 1, 1, 1, 1, 1},
     {0.5, 0.25, 0.75, 0.1, 0.9, 0.3, 0.6, 0.4},
@@ -46,7 +48,7 @@ void Evaluate(const CPDFFunction& function)
     for (const auto& in : kInputs) {
         double out[kSLFunctionMaxValues];
         function.Transform(in, out);
-        CheckFinite(out, function.GetOutputCount() < 8 ? function.GetOutputCount() : 8);
+        CheckFinite(out, std::min<int>(function.GetOutputCount(), kSLFunctionMaxValues));
     }
 }
 
@@ -65,7 +67,7 @@ void Convert(const CSLColorSpace& space)
         uint8_t pixel[4];
         SLRGBToPixel(rgb, pixel);
     }
-    double lows[8], spans[8];
+    double lows[kSLColorMaxComps], spans[kSLColorMaxComps];
     space.GetDefaultRanges(lows, spans, 255);
 }
 

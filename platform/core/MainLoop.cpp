@@ -25,16 +25,23 @@ RealClock::RealClock() : m_start(std::chrono::steady_clock::now()) {}
 
 Seconds RealClock::now() const { return std::chrono::steady_clock::now() - m_start; }
 
-double RealClock::wallNow() const {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+namespace {
+
+double SystemWallNow() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
+
+}  // namespace
+
+double RealClock::wallNow() const { return SystemWallNow(); }
 
 VirtualClock::VirtualClock(double wallStart) : m_wallStart(wallStart) {}
 
+VirtualClock::VirtualClock(SystemWall) : m_wallStart(0), m_systemWall(true) {}
+
 Seconds VirtualClock::now() const { return Seconds(m_now.load()); }
 
-double VirtualClock::wallNow() const { return m_wallStart + m_now.load(); }
+double VirtualClock::wallNow() const { return m_systemWall ? SystemWallNow() : m_wallStart + m_now.load(); }
 
 void VirtualClock::set(Seconds t) { m_now.store(t.count()); }
 

@@ -61,10 +61,16 @@ private:
     std::chrono::steady_clock::time_point m_start;
 };
 
-// A clock that moves only when told; its wall time starts at `wallStart`.
+// A clock that moves only when told; its wall time starts at `wallStart`
+// and moves with it (for tests). Made with SystemWall, its wall time is the
+// system's instead: a program may run its loop on virtual time (delays and
+// animations done at once) while what it dates, such as a reader's marks,
+// carries the time it happened.
 class VirtualClock final : public Clock {
 public:
+    struct SystemWall {};
     explicit VirtualClock(double wallStart);
+    explicit VirtualClock(SystemWall);
     Seconds now() const override;
     double wallNow() const override;
     bool isVirtual() const override { return true; }
@@ -72,6 +78,7 @@ public:
 
 private:
     double m_wallStart;
+    bool m_systemWall = false;
     std::atomic<double> m_now{0.0};  // read from any thread
 };
 

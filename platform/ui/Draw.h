@@ -148,6 +148,10 @@ std::vector<InstalledFace> installedFaces();
 // `index` of the file; nullopt when the file, the face or the table cannot
 // be read. Tables above 16 MiB are not copied.
 std::optional<std::string> copyTable(const std::string& file, int index, std::string_view tag);
+// Copies of several tables of the same face, in the order of `tags`, read
+// with the file opened once (each as copyTable would give it).
+std::vector<std::optional<std::string>> copyTables(const std::string& file, int index,
+                                                   const std::vector<std::string_view>& tags);
 }  // namespace fonts
 
 // Text laid out in a box with one font and colour, optionally with coloured

@@ -90,6 +90,9 @@ TEST(JBig2, DecodesLikeTheReferenceDecoder) {
         {"jbig2_generic.jb2", nullptr, "jbig2_generic.pbm"},
         {"jbig2_mmr.jb2", nullptr, "jbig2_mmr.pbm"},
         {"jbig2_text.jb2", "jbig2_text_globals.jb2", "jbig2_text.pbm"},
+        // Symbols refined in a text region, then the page refined by a
+        // generic refinement region.
+        {"jbig2_refine.jb2", nullptr, "jbig2_refine.pbm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stream);

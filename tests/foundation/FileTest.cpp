@@ -10,6 +10,7 @@
 #include <ctime>
 #include <cwchar>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -587,6 +588,72 @@ TEST_F(FileTest, PrivateTempDirectoryIsOwnerOnly)
 
     // The name just fits with one more character of room.
     EXPECT_EQ(EosCreatePrivateTempDirectory(exact + 1, buf, W(m_dir).c_str(), L"~DRUX"), exact);
+}
+
+// The names in the folder.
+std::set<std::string> Entries(const std::string& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Work files and folders marked in use: a look for stale ones removes what a
+// process that ended left (marked or not), and leaves what a living process
+// marks, other names, links, and entries of the other kind.
+TEST_F(FileTest, StaleTemporariesAreThoseNoLivingProcessMarks)
+{
+    const std::wstring dir = W(m_dir);
+    // Marked entries of a process that goes on, then of one that ends.
+    auto make = [&] {
+        wchar_t buf[512];
+        int fileMark = -1, folderMark = -1;
+        FILE* f = EosCreateTempFile(512, buf, dir.c_str(), L"~~XDA", &fileMark);
+        if (!f)
+            return false;
+        std::fclose(f);
+        return fileMark >= 0 && EosCreatePrivateTempDirectory(512, buf, dir.c_str(), L"~DRUX", &folderMark) > 0 &&
+               folderMark >= 0;
+    };
+    auto living = std::make_unique<HoldingChild>(make);
+    ASSERT_TRUE(living->Holding());
+    const std::set<std::string> kept = Entries(m_dir);
+    ASSERT_EQ(kept.size(), 2u);
+    {
+        HoldingChild ended(make);
+        ASSERT_TRUE(ended.Holding());
+    }
+    // An unmarked one left by this process, other names and a link.
+    wchar_t buf[512];
+    FILE* unmarked = EosCreateTempFile(512, buf, dir.c_str(), L"~~XDA");
+    ASSERT_NE(unmarked, nullptr);
+    std::fclose(unmarked);
+    std::ofstream(P("book.drux")) << "x";
+    std::ofstream(P("~~XDbook")) << "x";
+    fs::create_symlink(P("book.drux"), P("~~XDAlink"));
+    fs::create_directory(P("~~XDAfolder"));
+    std::ofstream(P("~DRUXfile")) << "x";
+    // This process's own marks count as a living process's.
+    int ownMark = -1;
+    FILE* own = EosCreateTempFile(512, buf, dir.c_str(), L"~~XDA", &ownMark);
+    ASSERT_NE(own, nullptr);
+    std::fclose(own);
+    const std::string ownName = fs::path(N(buf)).filename().string();
+
+    EXPECT_EQ(EosRemoveStaleTemporaries(dir.c_str(), L"~~XDA", false), 2);
+    EXPECT_EQ(EosRemoveStaleTemporaries(dir.c_str(), L"~DRUX", true), 1);
+    std::set<std::string> expected = kept;
+    expected.insert({"book.drux", "~~XDbook", "~~XDAlink", "~~XDAfolder", "~DRUXfile", ownName});
+    EXPECT_EQ(Entries(m_dir), expected);
+    // A look again removes nothing; once the marks end, their entries go.
+    EXPECT_EQ(EosRemoveStaleTemporaries(dir.c_str(), L"~~XDA", false), 0);
+    EosReleaseInUse(ownMark);
+    living.reset();
+    EXPECT_EQ(EosRemoveStaleTemporaries(dir.c_str(), L"~~XDA", false), 2);
+    EXPECT_EQ(EosRemoveStaleTemporaries(dir.c_str(), L"~DRUX", true), 1);
+    EXPECT_EQ(Entries(m_dir), (std::set<std::string>{"book.drux", "~~XDbook", "~~XDAlink", "~~XDAfolder", "~DRUXfile"}));
+    EXPECT_EQ(EosRemoveStaleTemporaries(WP("missing").c_str(), L"~~XDA", false), 0);
 }
 
 TEST_F(FileTest, TempFileIsNewAndOwnerOnly)

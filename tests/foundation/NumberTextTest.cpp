@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "support/CommaLocale.h"
 
 #include <cerrno>
@@ -110,6 +112,10 @@ TEST(NumberText, ParsingIsStrtodAndStrtollInTheCLocale)
         "1,5",    "9223372036854775807",     "9223372036854775808",     "-9223372036854775808",
         "-9223372036854775809",  "123456789012345678901234567890",      "017",      "-0x10",
         "1.7976931348623157e308", "2.2250738585072014e-308", "0.000000000000000000001e400",
+        // NaNs with payloads, and tails that give none.
+        "NaN(123)", "-nan(5)", "nan(0x7)", "nan(0X1f)", "nan(010)", "nan(0)", "nan()", "nan(0xfffffffffffff)",
+        "nan(0x10000000000000)", "nan(18446744073709551615)", "nan(99999999999999999999999)", "nan(abc)",
+        "nan(1_)", "nan(_1)", "nan(08)", "nan(0x)", "nan(1e3)", "nan(-1)", "nan( 1)",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
@@ -119,7 +125,8 @@ TEST(NumberText, ParsingIsStrtodAndStrtollInTheCLocale)
         const double value = ParseDoublePrefix(text, &end);
         EXPECT_EQ(end, expectedEnd);
         if (std::isnan(expected)) {
-            EXPECT_TRUE(std::isnan(value));
+            // The same NaN, payload and sign included.
+            EXPECT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(expected));
         } else {
             EXPECT_EQ(value, expected);
             EXPECT_EQ(std::signbit(value), std::signbit(expected));

@@ -517,19 +517,26 @@ protected:
 TEST_F(DRUXAnnotationStoreFault, AFailureAtAnyOperationKeepsTheOldMarksAndTheNextCloseWritesTheNew) {
     const int total = CountOperations();
     ASSERT_GT(total, 0);
+    int refused = 0;
     for (int k = 1; k <= total; ++k) {
         auto engine = Changed();
         watch->Arm(Fault::kFail, k);
-        EXPECT_FALSE(engine->closeBook()) << "a failed write reported as kept, at " << k;
+        const bool kept = engine->closeBook();
         watch->Disarm();
         const StoredMarks now = StoreRead(path);
         EXPECT_TRUE(now == before || now == after) << "at " << k;
-        // The session's marks wait in the table; the next close writes them.
+        // The answer says which: kept exactly when the book holds the new
+        // marks (a failure after the write that made them the book's).
+        EXPECT_EQ(now == after, kept) << "at " << k;
+        refused += kept ? 0 : 1;
+        // Marks not kept wait in the table; the next close writes them.
         engine = Open();
-        EXPECT_TRUE(Store(engine)->bRecovered()) << k;
+        EXPECT_EQ(!kept, Store(engine)->bRecovered()) << k;
         EXPECT_TRUE(engine->closeBook()) << k;
         EXPECT_EQ(after, StoreRead(path)) << k;
     }
+    // Every failure before that write is answered.
+    EXPECT_GT(refused, total / 2);
 }
 
 TEST_F(DRUXAnnotationStoreFault, AStopAtAnyOperationLeavesTheOldMarksOrTheNew) {

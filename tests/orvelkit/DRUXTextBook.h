@@ -9,6 +9,7 @@
 // fixed layout.
 #pragma once
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -40,7 +41,11 @@ struct DRUXTextUnit {
 // number them.
 inline int64_t DRUXTextObjectID(int page, int unit) { return 1000 * page + 1 + unit; }
 
-inline druxgen::Book DRUXTextBook(const std::vector<std::vector<DRUXTextUnit>>& pages) {
+// With `ownResources`, the pages of those numbers keep their text units in
+// a resource part of their own ("Doc_1/Pages/Res/Page_<n>.xml") instead of
+// the book's public part.
+inline druxgen::Book DRUXTextBook(const std::vector<std::vector<DRUXTextUnit>>& pages,
+                                  const std::vector<int>& ownResources = {}) {
     druxgen::Book book;
     druxgen::Document document;
     document.DefaultUnit = L"1";
@@ -59,10 +64,12 @@ inline druxgen::Book DRUXTextBook(const std::vector<std::vector<DRUXTextUnit>>& 
         druxgen::Layer layer;
         druxgen::PageBlock block;
         block.ID = std::to_wstring(70000 + n);
+        const bool own = std::find(ownResources.begin(), ownResources.end(), n) != ownResources.end();
+        druxgen::Element ownTexts{L"Texts", {}, L"", {}};
         for (size_t k = 0; k < pages[p].size(); ++k) {
             const DRUXTextUnit& unit = pages[p][k];
             const std::wstring unitID = std::to_wstring(50000 + 100 * n + static_cast<int>(k));
-            texts.Children.push_back(druxgen::TextElement(unitID, unit.font, unit.size, unit.runs));
+            (own ? ownTexts : texts).Children.push_back(druxgen::TextElement(unitID, unit.font, unit.size, unit.runs));
             druxgen::BlockItem item;
             item.Object.ID = std::to_wstring(DRUXTextObjectID(n, static_cast<int>(k)));
             item.Object.BaseRef = unitID;
@@ -71,6 +78,13 @@ inline druxgen::Book DRUXTextBook(const std::vector<std::vector<DRUXTextUnit>>& 
         }
         layer.Blocks = {block};
         page.Layers = {layer};
+        if (own) {
+            druxgen::ResourcePart part;
+            part.Path = L"Doc_1/Pages/Res/Page_" + std::to_wstring(n) + L".xml";
+            part.Collections = {ownTexts};
+            book.Resources.push_back(part);
+            page.PageRes = {L"Res/Page_" + std::to_wstring(n) + L".xml"};
+        }
         book.Pages.push_back(page);
     }
     document.Pages.Count = std::to_wstring(pages.size());
@@ -81,7 +95,7 @@ inline druxgen::Book DRUXTextBook(const std::vector<std::vector<DRUXTextUnit>>& 
     druxgen::Element fonts{L"Fonts", {}, L"", {druxgen::EmbeddedFontElement(L"90", L"DejaVuSans", L"DejaVuSans.ttf")}};
     fonts.Children.push_back(druxgen::Element{L"Font", {{L"ID", L"91"}, {L"FontName", L"ZenHei"}}, L"", {}});
     resource.Collections = {fonts, texts};
-    book.Resources = {resource};
+    book.Resources.insert(book.Resources.begin(), resource);
     druxgen::Part font;
     font.Path = L"/Doc_1/Res/DejaVuSans.ttf";
     std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);

@@ -11,6 +11,7 @@
 
 #include "DRUXLetterBook.h"
 #include "DRUXReflowBook.h"
+#include "DRUXRightsBook.h"
 #include "DocEngineTestSupport.h"
 #include "DruxGenSecurity.h"
 #include "PDFEngineTestSupport.h"
@@ -124,6 +125,45 @@ TEST(EngineTool, PrintsAPagesTextTheWordAtAPointADragAndSearchHits) {
     }
 }
 
+// A protected book (DRUXRightsBook.h) and a PDF that forbids copying, read
+// with the user password, print no hit, text or selection past their
+// rights: the DRUX book's pages 2 and 3, which the reader may not see, give
+// no hit and no text, and page 4 a hit without its context; the PDF's hits
+// have no context and its pages no text.
+TEST(EngineTool, PrintsNothingPastTheBooksRights) {
+    plat::fs::TempFolder folder("lectra-engine-rights-");
+    const std::string book = folder.path() + "/rights.drux";
+    {
+        orveltest::OrvelDruxKit kit;
+        ASSERT_EQ("", orveltest::WriteDRUXRightsBook(book));
+    }
+    unsetenv("LECTRA_PASSWORD");
+    std::string output;
+    ASSERT_EQ(0, RunEngineTool("0 '" + book + "' --search zebra", "reader\n", folder.path(), &output)) << output;
+    EXPECT_NE(std::string::npos, output.find("hit 1: page 1 [")) << output;
+    EXPECT_NE(std::string::npos, output.find("] \"Quokka zebra sentence 1.\"\nhit 2: page 4 [")) << output;
+    EXPECT_NE(std::string::npos, output.find("] \"\"\nsearch: 2 hits\n")) << output;
+    for (int page = 1; page <= 4; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(0, RunEngineTool("0 '" + book + "' --pages " + std::to_string(page) + "-" + std::to_string(page) +
+                                       " --text --select 0,0,768,1024",
+                                   "reader\n", folder.path(), &output))
+            << output;
+        const bool taken = page == 1;
+        EXPECT_EQ(taken, output.find("text: \"Quokka zebra sentence 1.\"") != std::string::npos) << output;
+        EXPECT_EQ(taken, output.find("select: \"Quokka zebra sentence 1.\"") != std::string::npos) << output;
+        if (!taken) {
+            EXPECT_EQ(std::string::npos, output.find("sentence " + std::to_string(page))) << output;
+        }
+    }
+    const std::string pdf = std::string(LECTRA_TEST_DATA_DIR) + "/pdf/enc_r3_deny_all.pdf";
+    ASSERT_EQ(0, RunEngineTool("1 '" + pdf + "' --search one --text --select 0,0,768,1024", "user\n", folder.path(),
+                               &output))
+        << output;
+    for (const char* line : {"] \"\"\nsearch: 1 hits\n", "text: nothing\n", "select: nothing\n"})
+        EXPECT_NE(std::string::npos, output.find(line)) << line << " in\n" << output;
+}
+
 TEST(EngineTool, APasswordComesFromTheEnvironmentOrStandardInput) {
     plat::fs::TempFolder folder("lectra-engine-tool-");
     const std::string book = std::string(LECTRA_TEST_DATA_DIR) + "/pdf/enc_r4_aes_128.pdf";
@@ -132,7 +172,11 @@ TEST(EngineTool, APasswordComesFromTheEnvironmentOrStandardInput) {
     unsetenv("LECTRA_PASSWORD");
     EXPECT_EQ(0, RunEngineTool(arguments, "user\n", folder.path(), &output));
     EXPECT_NE(std::string::npos, output.find("open result: 1\n")) << output;
+    // Standard input that ends before a line gives no password: the book
+    // still needs one. An empty line is the empty password, which is wrong.
     EXPECT_EQ(1, RunEngineTool(arguments, "", folder.path(), &output));
+    EXPECT_NE(std::string::npos, output.find("open result: 3\n")) << output;
+    EXPECT_EQ(1, RunEngineTool(arguments, "\n", folder.path(), &output));
     EXPECT_NE(std::string::npos, output.find("open result: 0\n")) << output;
     setenv("LECTRA_PASSWORD", "owner", 1);
     EXPECT_EQ(0, RunEngineTool(arguments, "", folder.path(), &output));
@@ -205,7 +249,7 @@ TEST(EngineTool, DrawsADRUXPageAndAPartOfIt) {
 
     unsetenv("LECTRA_PASSWORD");
     EXPECT_EQ(1, RunEngineTool("0 '" + locked + "' --view 320x480@2", "", folder.path(), &output));
-    EXPECT_NE(std::string::npos, output.find("open result: 0\n")) << output;
+    EXPECT_NE(std::string::npos, output.find("open result: 3\n")) << output;
     EXPECT_EQ(0, RunEngineTool("0 '" + locked + "' --view 320x480@2", "user-secret\n", folder.path(), &output));
     EXPECT_NE(std::string::npos, output.find("open result: 1\n")) << output;
     setenv("LECTRA_PASSWORD", "owner-secret", 1);

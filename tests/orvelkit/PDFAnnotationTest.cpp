@@ -381,6 +381,8 @@ TEST(PDFAnnotation, OtherReadersDrawTheMarksWhileTheEngineLeavesThemToTheViews) 
         auto underline = AnnMark<CMKAnnUnderlineObject>({{40, 100, 100, -20}}, kBlue);
         underline->setWidth(4);
         ASSERT_TRUE(AnnStore(engine)->addAnnot(underline));
+        // A note at 200, 300: its icon over 200..229 × 300..325.
+        ASSERT_TRUE(AnnStore(engine)->addAnnot(AnnNote({200, 300}, u"Read again")));
         EXPECT_TRUE(engine->closeBook());
     }
     const AnnPeerImage peer = AnnPeerDraw(path, kit.folder());
@@ -396,6 +398,16 @@ TEST(PDFAnnotation, OtherReadersDrawTheMarksWhileTheEngineLeavesThemToTheViews) 
     EXPECT_TRUE(PdfNear(0x0000FF, peer.at(90, 80.5))) << std::hex << peer.at(90, 80.5);
     EXPECT_TRUE(PdfNear(0xFFFFFF, peer.at(90, 86))) << std::hex << peer.at(90, 86);
     EXPECT_TRUE(PdfNear(0x0000FF, peer.at(240, 50)));
+    // The note is drawn as the reader's icon: a yellow sheet (its folded
+    // corner the page) with a dark line across it.
+    const uint32_t sheet = 0xFFDB4C;
+    EXPECT_TRUE(PdfNear(sheet, peer.at(203, 303))) << std::hex << peer.at(203, 303);
+    EXPECT_TRUE(PdfNear(sheet, peer.at(210, 322))) << std::hex << peer.at(210, 322);
+    EXPECT_TRUE(PdfNear(0xFFFFFF, peer.at(228, 324))) << std::hex << peer.at(228, 324);
+    int lined = 0;
+    for (double y = 314; y < 319; y += 1)
+        lined += (peer.at(214, y) & 0xFF) < 0x40 ? 1 : 0;
+    EXPECT_GT(lined, 0);
 
     // The engine's page image leaves the reader's marks to the annotation
     // views and keeps the square.

@@ -1,6 +1,7 @@
 // The PDF engine: opening with and without passwords, the pre-open, closing,
-// document information, navigation and positions, and page images with
-// their fit, parts, zoom, crops and rotations.
+// document information, navigation and positions, page images with their
+// fit, parts, zoom, crops and rotations, and the text a copy permission
+// gives or keeps.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "Scene/CMKPDFAnnotation.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/PDF/CMKPDFEngine.h"
+#include "Scene/DocEngine/PDF/CMKPDFSelectPage.h"
 #include "Scene/DocEngine/PDF/COVKFileOP.h"
 #include "Shared/CMKSettingData.h"
 #include "render/IFontManager.h"
@@ -542,3 +544,56 @@ TEST(PDFEngine, ASmallPageFillsItsImage) {
 }
 
 }  // namespace
+
+// The copy permission decides whether the book's text is given: with it
+// (or the owner password) a search hit has its context, the page selected
+// whole its text and the page its text; without it a hit keeps only its
+// rectangles and nothing is selected.
+TEST(PDFEngine, TheCopyPermissionDecidesWhetherTextIsGiven) {
+    plat::test::Harness h;
+    OrvelPdfKit kit;
+    const struct {
+        const char* file;
+        const char* password;
+        bool textGiven;
+    } cases[] = {
+        {"enc_r3_rc4_128.pdf", "user", true},
+        {"enc_r3_deny_all.pdf", "user", false},
+        {"enc_r3_deny_all.pdf", "owner", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " with " + c.password);
+        auto engine = PdfEngine();
+        ASSERT_EQ(CMKDocEngine::kOpenDone, OpenWith(*engine, PdfFixture(c.file), std::string(c.password)));
+        auto search = plat::Dict::make();
+        search->set(kCMKSearchTitle, plat::Str(u"one"));
+        search->set(kCMKPosPage, int64_t(1));
+        engine->searchingFor(search);
+        auto hits = search->get(kCMKSearchResultsArray).array();
+        ASSERT_TRUE(hits && hits->size() == 1);
+        auto hit = hits->at(0).dict();
+        ASSERT_TRUE(hit);
+        EXPECT_GT(hit->get(kCMKResultRects).array()->size(), 0u);
+        EXPECT_EQ(c.textGiven ? u"Page one" : u"", hit->get(kCMKResultContentText).toStr());
+
+        CMKPDFSelectPage select(engine->document());
+        const plat::Rect page{0, 0, 300, 400};
+        plat::Point a, b;
+        auto all = select.getSelectAllPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(1, page, page, 1,
+                                                                                                 plat::Point{}, &a, &b);
+        if (c.textGiven) {
+            ASSERT_NE(nullptr, all);
+            EXPECT_EQ(u"Page one", all->strContent());
+        } else {
+            EXPECT_EQ(nullptr, all);
+        }
+        IDPKPage* first = engine->document()->GetPage(1);
+        ASSERT_NE(nullptr, first);
+        const wchar_t* text = nullptr;
+        int32_t length = 0;
+        EXPECT_EQ(c.textGiven ? 1 : 0, first->GetText(&text, &length, 0, kDPKTextWholePage));
+        EXPECT_EQ(c.textGiven, length > 0);
+        engine->document()->ReleasePage(first, 0);
+        EXPECT_TRUE(engine->closeBook());
+    }
+}

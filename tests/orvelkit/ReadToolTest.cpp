@@ -6,8 +6,13 @@
 // book either shows or says why not.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -170,6 +175,17 @@ TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
     std::ofstream(broken, std::ios::binary) << epub.substr(0, epub.size() / 3);
     const std::string unknown = folder + "/letter.doc";
     std::ofstream(unknown, std::ios::binary) << "Dear reader,\n";
+    const std::string lockedPdf = std::string(LECTRA_TEST_DATA_DIR) + "/pdf/enc_r4_aes_128.pdf";
+    // A book the command may not read: out of its user's reach, which for
+    // root (whom file modes do not stop) means run as nobody with the book
+    // in the test's private folder.
+    const std::string unreadable = folder + "/unreadable.pdf";
+    ASSERT_TRUE(plat::fs::copyFile(books.pdf, unreadable));
+    std::string unprivileged;
+    if (geteuid() == 0)
+        unprivileged = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    else
+        ASSERT_EQ(0, chmod(unreadable.c_str(), 0));
     // Plain-text books with nothing to read: empty, and NUL bytes only.
     const std::string empty = folder + "/empty.txt", nuls = folder + "/nuls.txt";
     std::ofstream(empty, std::ios::binary).flush();
@@ -185,7 +201,12 @@ TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
         {"the password from the environment", "'" + locked + "' " + out, "", "LECTRA_PASSWORD=user-secret", 0, ""},
         {"the password from standard input", "'" + locked + "' " + out, "owner-secret\n", "", 0, ""},
         {"a wrong password", "'" + locked + "' " + out, "", "LECTRA_PASSWORD=wrong", 1, "does not open with that password"},
-        {"no password", "'" + locked + "' " + out, "", "", 1, "does not open with that password"},
+        {"no password", "'" + locked + "' " + out, "", "", 2, "needs a password"},
+        {"an empty password", "'" + locked + "' " + out, "\n", "", 1, "does not open with that password"},
+        {"a PDF without its password", "'" + lockedPdf + "' " + out, "", "", 2, "needs a password"},
+        {"a PDF with its password", "'" + lockedPdf + "' " + out, "user\n", "", 0, ""},
+        {"an unreadable book", "'" + unreadable + "' " + out, "", unprivileged, 1,
+         "unreadable.pdf is unreadable (Permission denied)"},
         {"a damaged PDF", "'" + damaged + "' " + out, "", "", 1, "cannot be opened"},
         {"a cut EPUB", "'" + broken + "' " + out, "", "", 1, ""},
         {"an unknown kind of book", "'" + unknown + "' " + out, "", "", 4, "not a book this reader knows"},
@@ -204,6 +225,7 @@ TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
         {"information with the password", "'" + locked + "' --info", "", "LECTRA_PASSWORD=user-secret", 0, ""},
         {"information with a wrong password", "'" + locked + "' --info", "wrong\n", "", 1,
          "does not open with that password"},
+        {"information without a password", "'" + locked + "' --info", "", "", 2, "needs a password"},
         {"the cover of a damaged PDF", "'" + damaged + "' --cover 20x30 " + out, "", "", 1, "cannot be opened"},
         {"the information of an unknown kind", "'" + unknown + "' --info", "", "", 4, "not a book this reader knows"},
     };
@@ -234,6 +256,14 @@ TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
     }
 }
 
+// A local time written in the format, as seconds since 1970 (-1 when it
+// does not read).
+time_t ReadLocalTime(const std::string& text, const char* format) {
+    std::tm parts{};
+    parts.tm_isdst = -1;
+    const char* end = strptime(text.c_str(), format, &parts);
+    return end ? std::mktime(&parts) : static_cast<time_t>(-1);
+}
 
 TEST(ReadTool, ListsTheMarksOfABookOneLineEach) {
     ReadBooks books;
@@ -298,6 +328,28 @@ TEST(ReadTool, AMarkMadeThroughTheMenuIsListedAndShownWhenTheBookOpensAgain) {
         ASSERT_EQ(1u, marked.size()) << run.out;
         EXPECT_EQ(0u, marked[0].find("marked: highlight page 1 ")) << marked[0];
         EXPECT_NE(marked[0].find(" text \"" + c.word + "\""), std::string::npos) << marked[0];
+
+        // The mark is dated by the wall clock at its making, as the book
+        // keeps it (the annotation list shows its local time; the PDF's
+        // annotation has its creation date).
+        const time_t madeAt = time(nullptr);
+        run = RunReadTool("'" + c.book + "' --view 384x512@1 --annotation-list -o '" + folder + "/list.png'", folder);
+        ASSERT_EQ(0, run.status) << run.err;
+        const auto rows = ReadLines(run.out, "annotation list: row highlight time \"");
+        ASSERT_EQ(1u, rows.size()) << run.out;
+        EXPECT_LE(std::abs(std::difftime(ReadLocalTime(rows[0].substr(rows[0].find('"') + 1), "%Y-%m-%d %H:%M:%S"),
+                                         madeAt)),
+                  60)
+            << rows[0];
+        if (c.name == "pdf") {
+            const std::string bytes = ReadFile(c.book);
+            const size_t at = bytes.find("/CreationDate (D:");
+            ASSERT_NE(std::string::npos, at);
+            // Local time with its offset from UTC, which the local time of
+            // the test's zone matches.
+            EXPECT_LE(std::abs(std::difftime(ReadLocalTime(bytes.substr(at + 17, 14), "%Y%m%d%H%M%S"), madeAt)), 60)
+                << bytes.substr(at, 40);
+        }
 
         // Opened again: the highlight is the book's one mark, and the page
         // shows it over the word and nowhere else. A reading that changes

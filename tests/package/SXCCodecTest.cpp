@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,34 @@ TEST(SXCCodec, NumbersIgnoreACommaLocale)
     if (!comma.Active())
         GTEST_SKIP() << testsupport::kCommaLocaleMissing;
     EXPECT_EQ(RoundTrip(*typed, xml), plain);
+}
+
+// A floating-point value is read from its text as the C library's strtod
+// reads it: a NaN written with a payload ("NaN(123)") keeps its payload and
+// sign in the encoded bytes and in the value the reader gives back.
+TEST(SXCCodec, ANaNKeepsThePayloadItsTextGives)
+{
+    auto typed = CodecForText("element R { attribute d type=double required attribute z type=float }\nroot R\n");
+    const char* const texts[][2] = {{"NaN(123)", "-nan(0x7)"}, {"nan(0xfffffffffffff)", "nan"}, {"nan(abc)", "1.5"}};
+    for (const auto& pair : texts) {
+        SCOPED_TRACE(std::string(pair[0]) + " " + pair[1]);
+        const Bytes sxc = EncodeOrFail(*typed, std::string("<R d=\"") + pair[0] + "\" z=\"" + pair[1] + "\"/>");
+        struct Values : CEosXMLSAXContentHandler {
+            std::vector<uint64_t> bits;
+            int Attribute(const wchar_t*, const XMLSAXValue& value) override
+            {
+                bits.push_back(std::bit_cast<uint64_t>(value.number));
+                return 0;
+            }
+        } values;
+        CSXCSAXReader reader(typed->GetSchema()->GetIdentifier());
+        reader.SetContentHandler(&values);
+        MemoryLibStream input(sxc);
+        ASSERT_EQ(reader.ParseSXCStream(input.get()), 0);
+        ASSERT_EQ(values.bits.size(), 2u);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(values.bits[i], std::bit_cast<uint64_t>(std::strtod(pair[i], nullptr))) << pair[i];
+    }
 }
 
 TEST(SXCCodec, RepeatedChoicesAndSequencesGetOneInstancePerOccurrence)

@@ -176,33 +176,40 @@ protected:
     std::unique_ptr<faultinject::Watch> watch;
 };
 
-TEST_P(XDAInterruptedSave, AFailureAtAnyWriteLeavesTheBookBeforeOrAfter)
+TEST_P(XDAInterruptedSave, AFailureAtAnyWriteLeavesTheBookBeforeOrAfterAndTheAnswerSaysWhich)
 {
     const int total = CountOperations();
     ASSERT_GT(total, 0);
 
-    for (int k = 1; k <= total; ++k) {
-        Restore();
-        ContainerPtr c = MakeContainer(dir);
-        ASSERT_TRUE(Change(c.get())) << k;
-        g_plan.fault = Fault::kFail;
-        g_plan.at = k;
-        g_plan.seen = 0;
-        g_plan.armed = true;
-        const int rc = Save(c.get());
-        g_plan.armed = false;
-        EXPECT_NE(0, rc) << "a failed write at " << k << " reported as success";
-        ExpectBeforeOrAfter(k);
-        // The container still reads its changes and saves them once the
-        // writes succeed again.
-        for (const auto& [name, text] : kAfter)
-            EXPECT_EQ(text, ReadAll(c.get(), Wide(name).c_str()).text) << k << " " << name;
-        EXPECT_EQ(5054, ReadAll(c.get(), L"/c").rc) << k;
-        ASSERT_EQ(0, Save(c.get())) << k;
-        c.reset();
-        bool after = false;
-        ExpectBeforeOrAfter(k, &after);
-        EXPECT_TRUE(after) << k;
+    // Every operation from the k-th on fails, or the k-th alone (a disk
+    // that answered one error: the last is the sync after the write that
+    // made the new book the book).
+    for (Fault fault : {Fault::kFail, Fault::kFailOnce}) {
+        SCOPED_TRACE(fault == Fault::kFail ? "from then on" : "once");
+        for (int k = 1; k <= total; ++k) {
+            Restore();
+            ContainerPtr c = MakeContainer(dir);
+            ASSERT_TRUE(Change(c.get())) << k;
+            g_plan.fault = fault;
+            g_plan.at = k;
+            g_plan.seen = 0;
+            g_plan.armed = true;
+            const int rc = Save(c.get());
+            g_plan.armed = false;
+            // The answer says which of the two the book is.
+            bool after = false;
+            ExpectBeforeOrAfter(k, &after);
+            EXPECT_EQ(after, rc == 0) << "a failure at " << k << " answered " << rc;
+            // The container still reads its changes and saves them once the
+            // writes succeed again.
+            for (const auto& [name, text] : kAfter)
+                EXPECT_EQ(text, ReadAll(c.get(), Wide(name).c_str()).text) << k << " " << name;
+            EXPECT_EQ(5054, ReadAll(c.get(), L"/c").rc) << k;
+            ASSERT_EQ(0, Save(c.get())) << k;
+            c.reset();
+            ExpectBeforeOrAfter(k, &after);
+            EXPECT_TRUE(after) << k;
+        }
     }
 }
 

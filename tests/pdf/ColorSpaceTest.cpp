@@ -315,14 +315,19 @@ TEST(ColorSpace, SeparationAndDeviceNConvertThroughTheirTintTransform)
     ASSERT_TRUE(two);
     ExpectRGB(*two, {1, 0.3}, 0.2, 0.4, 0.6);
 
-    std::string names;
+    // Up to 32 colorants.
+    std::string names, many, range;
     for (int i = 0; i < 8; ++i)
         names += "/c" + std::to_string(i) + " ";
-    EXPECT_TRUE(Make(book, "[/DeviceN [" + names + "] /DeviceGray /Identity]"));
-    EXPECT_FALSE(Make(book, "[/DeviceN [" + names + "/c8] /DeviceGray /Identity]"));
-    // A tint transform with a Range of 9 outputs is no function.
-    EXPECT_FALSE(Make(book, "[/Separation /s /DeviceGray << /FunctionType 2 /Domain [0 1] /N 1 "
-                            "/Range [0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1] >>]"));
+    for (int i = 0; i < 32; ++i)
+        many += "/c" + std::to_string(i) + " ";
+    for (int i = 0; i < 33; ++i)
+        range += "0 1 ";
+    EXPECT_TRUE(Make(book, "[/DeviceN [" + many + "] /DeviceGray /Identity]"));
+    EXPECT_FALSE(Make(book, "[/DeviceN [" + many + "/c32] /DeviceGray /Identity]"));
+    // A tint transform with a Range of 33 outputs is no function.
+    EXPECT_FALSE(Make(book, "[/Separation /s /DeviceGray << /FunctionType 2 /Domain [0 1] /N 1 /Range [" + range +
+                            "] >>]"));
     // The identity as tint transform of eight colorants over CMYK.
     Space identity = Make(book, "[/DeviceN [" + names + "] /DeviceCMYK /Identity]");
     ASSERT_TRUE(identity);

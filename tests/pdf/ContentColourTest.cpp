@@ -17,9 +17,12 @@ using contenttest::Page;
 namespace {
 
 // A DeviceN space of five colorants whose tint transform keeps the first
-// four as CMYK.
+// four as CMYK; one of twelve, more than a state's colour holds, alone and
+// under a pattern.
 constexpr const char* kFiveColorants =
-    "<< /ColorSpace << /Five [/DeviceN [/A /B /C /D /E] /DeviceCMYK 10 0 R] /Rgb /DeviceRGB >> >>";
+    "<< /ColorSpace << /Five [/DeviceN [/A /B /C /D /E] /DeviceCMYK 10 0 R] /Rgb /DeviceRGB "
+    "/Twelve [/DeviceN [/A /B /C /D /E /F /G /H /I /J /K /L] /DeviceCMYK 11 0 R] "
+    "/TwelvePattern [/Pattern [/DeviceN [/A /B /C /D /E /F /G /H /I /J /K /L] /DeviceCMYK 11 0 R]] >> >>";
 
 struct ColourCase {
     const char* name;
@@ -39,6 +42,9 @@ TEST_P(ColourOperators, StateOfThePaintedPath)
     page.Book().Define(10, page.Book().Stream("<< /FunctionType 4 /Domain [0 1 0 1 0 1 0 1 0 1] "
                                               "/Range [0 1 0 1 0 1 0 1] >>",
                                               "{pop}"));
+    page.Book().Define(11, page.Book().Stream("<< /FunctionType 4 /Domain [0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 "
+                                              "0 1 0 1] /Range [0 1 0 1 0 1 0 1] >>",
+                                              "{pop pop pop pop pop pop pop pop}"));
     ASSERT_EQ(page.Run({c.content + " 0 0 1 1 re B"}, false, kFiveColorants), 1);
     const auto paths = page.Paths();
     ASSERT_EQ(paths.size(), 1u);
@@ -74,6 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Five numbers in a five-colorant space: the first four are kept.
         ColourCase{"FiveNumbersKeepFour", "/Five cs 0.1 0.2 0.3 0.4 0.5 scn", kSLColorSpaceDeviceN,
                    {0.1, 0.2, 0.3, 0.4}, kSLColorSpaceDeviceGray, {}},
+        // A space of more colorants than the state's colour holds is not
+        // taken, as a missing one.
+        ColourCase{"TwelveColorantsNotTaken", "1 0 0 rg /Twelve cs 0.5 0.5 0.5 0.5 scn /TwelvePattern CS",
+                   kSLColorSpaceDeviceRGB, {0.5, 0.5, 0.5, 0.5}, kSLColorSpaceDeviceGray, {}},
         ColourCase{"WrongOperandKindsIgnored", "0.5 g /X g 1 2 rg (s) G", kSLColorSpaceDeviceGray, {0.5},
                    kSLColorSpaceDeviceGray, {}}),
     [](const ::testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });

@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -193,6 +195,96 @@ TEST_F(BookOnDisk, AFaultAtAnyStepLeavesTheBookAsItWas)
         EXPECT_EQ(again.GetCatalog()->GetPage(0)->GetAnnotListObject()->GetAt(0)->GetFlags(), 4);
         std::ofstream(m_book, std::ios::binary | std::ios::trunc) << before;
     }
+}
+
+// The pipes of a saving child held at its rename: it writes to `at` when
+// there and goes on once the parent writes to `goOn`, or is killed there.
+struct RenameStop {
+    bool kill = false;
+    int at = -1;
+    int goOn = -1;
+};
+
+bool StopAtRename(DLSaveStep step, void* context)
+{
+    const auto* stop = static_cast<const RenameStop*>(context);
+    if (step != DLSaveStep::kRename)
+        return false;
+    if (stop->kill)
+        ::raise(SIGKILL);
+    char c = 'r';
+    (void)!::write(stop->at, &c, 1);
+    (void)!::read(stop->goOn, &c, 1);
+    return false;
+}
+
+// A save whose process is killed before its rename leaves its file beside
+// the book, which the next open of a book in the folder removes; the file of
+// a save still running stays, and that save ends as it would have.
+TEST_F(BookOnDisk, TheNextOpenRemovesTheFileOfAKilledSaveAndNotOfARunningOne)
+{
+    const std::string before = SavedBookBytes(m_book);
+    const fs::path other = m_folder / "other.pdf";
+    std::ofstream(other, std::ios::binary) << SaveTestFile();
+    int at[2], goOn[2];
+    ASSERT_EQ(::pipe(at), 0);
+    ASSERT_EQ(::pipe(goOn), 0);
+    for (bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "killed" : "running");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(at[0]);
+            ::close(goOn[1]);
+            RenameStop stop{killed, at[1], goOn[0]};
+            CDLDoc doc;
+            if (!Open(doc))
+                ::_exit(2);
+            Change(doc, 4);
+            DLSetSaveFaultHook(StopAtRename, &stop);
+            ::_exit(doc.Save(1) == 1 ? 0 : 1);
+        }
+        // The child is killed, if it still runs, when the round ends.
+        struct Reaped {
+            ~Reaped()
+            {
+                if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+                    ::kill(pid, SIGKILL);
+                    ::waitpid(pid, nullptr, 0);
+                }
+            }
+            pid_t pid;
+        } reaped{child};
+        int status = -1;
+        char c = 0;
+        if (killed) {
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            reaped.pid = -1;
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        } else {
+            ASSERT_EQ(::read(at[0], &c, 1), 1) << "the saving child did not reach its rename";
+        }
+        ASSERT_EQ(SavedFolderNames(m_folder).size(), 3u);
+        {
+            CDLDoc doc;
+            ASSERT_EQ(doc.Open(other.wstring().c_str(), nullptr, 0), 1);
+        }
+        EXPECT_EQ(SavedFolderNames(m_folder).size(), killed ? 2u : 3u);
+        if (killed) {
+            EXPECT_EQ(SavedBookBytes(m_book), before);
+        } else {
+            ASSERT_EQ(::write(goOn[1], "g", 1), 1);
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            reaped.pid = -1;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_GT(SavedBookBytes(m_book).size(), before.size());
+        }
+        std::vector<std::string> names = SavedFolderNames(m_folder);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"book.pdf", "other.pdf"}));
+    }
+    for (int fd : {at[0], at[1], goOn[0], goOn[1]})
+        ::close(fd);
 }
 
 // In a child that may not write the folder (root gives up its rights by

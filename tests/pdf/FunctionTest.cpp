@@ -47,12 +47,14 @@ TEST(Function, CreateDispatchesOnIdentityAndFunctionType)
     Book book;
     Function identity(CPDFFunction::Create(book.Parse("/Identity")));
     ASSERT_TRUE(identity);
-    EXPECT_EQ(identity->GetInputCount(), 8);
-    EXPECT_EQ(identity->GetOutputCount(), 8);
-    double in[8] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8};
-    double out[8] = {};
+    EXPECT_EQ(identity->GetInputCount(), kSLFunctionMaxValues);
+    EXPECT_EQ(identity->GetOutputCount(), kSLFunctionMaxValues);
+    double in[kSLFunctionMaxValues] = {};
+    for (int i = 0; i < kSLFunctionMaxValues; ++i)
+        in[i] = 0.1 * (i + 1);
+    double out[kSLFunctionMaxValues] = {};
     identity->Transform(in, out);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < kSLFunctionMaxValues; ++i)
         EXPECT_EQ(out[i], in[i]);
 
     for (const char* text : {"/Other", "<< /Domain [0 1] /N 1 >>", "<< /FunctionType 1 /Domain [0 1] >>",
@@ -61,7 +63,9 @@ TEST(Function, CreateDispatchesOnIdentityAndFunctionType)
     EXPECT_FALSE(Function(CPDFFunction::Create(CDPKObjectHandle::None())));
 }
 
-TEST(Function, DomainHoldsAtMostEightInputs)
+// As many inputs and outputs as a colour has components: a DeviceN space
+// of 32 colorants and the shadings in it.
+TEST(Function, DomainHoldsAtMost32Inputs)
 {
     Book book;
     auto withDomain = [&](int numbers) {
@@ -71,16 +75,45 @@ TEST(Function, DomainHoldsAtMostEightInputs)
         return Function(CPDFFunction::Create(
             book.Stream("<< /FunctionType 4 /Domain [" + domain + "] /Range [0 1] >>", "{ }")));
     };
-    Function seventeen = withDomain(17);
-    ASSERT_TRUE(seventeen);
-    EXPECT_EQ(seventeen->GetInputCount(), 8);
-    EXPECT_FALSE(withDomain(18));
-    // A Range of 9 pairs is refused the same way, so no function has more
-    // than 8 outputs.
-    EXPECT_FALSE(Function(CPDFFunction::Create(book.Stream(
-        "<< /FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1] >>", "{ }"))));
+    Function odd = withDomain(65);
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->GetInputCount(), 32);
+    EXPECT_FALSE(withDomain(66));
+    // A Range of 33 pairs is refused the same way, so no function has more
+    // than 32 outputs; one of 32 pairs gives all of them.
+    std::string range;
+    for (int i = 0; i < 32; ++i)
+        range += "0 1 ";
+    std::string program = "{", wideRange;
+    for (int i = 1; i < 32; ++i)
+        program += " dup " + std::to_string(i) + " add";
+    for (int i = 0; i < 32; ++i)
+        wideRange += "0 1000 ";
+    Function wide(CPDFFunction::Create(book.Stream(
+        "<< /FunctionType 4 /Domain [0 1] /Range [" + wideRange + "] >>", program + " }")));
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->GetOutputCount(), 32);
+    // The outputs are the stack from the bottom: x, x + 1, x + 3, ...
+    EXPECT_DOUBLE_EQ(At(*wide, 0.25, 0), 0.25);
+    EXPECT_DOUBLE_EQ(At(*wide, 0.25, 2), 3.25);
+    EXPECT_DOUBLE_EQ(At(*wide, 0.25, 31), 496.25);
+    EXPECT_FALSE(Function(CPDFFunction::Create(
+        book.Stream("<< /FunctionType 4 /Domain [0 1] /Range [" + range + "0 1] >>", "{ }"))));
     EXPECT_FALSE(Function(CPDFFunction::Create(
         book.Stream("<< /FunctionType 4 /Domain [0 /x] /Range [0 1] >>", "{ }"))));
+    // A sampled function visits the 2^m corners of its cell: at most 8 inputs.
+    auto sampled = [&](int inputs) {
+        std::string domain, size;
+        for (int i = 0; i < inputs; ++i) {
+            domain += "0 1 ";
+            size += "1 ";
+        }
+        return Function(CPDFFunction::Create(book.Stream("<< /FunctionType 0 /Domain [" + domain +
+                                                         "] /Range [0 1] /Size [" + size + "] /BitsPerSample 8 >>",
+                                                         "\x80")));
+    };
+    EXPECT_TRUE(sampled(CPDFSampledFunction::kMaxInputs));
+    EXPECT_FALSE(sampled(CPDFSampledFunction::kMaxInputs + 1));
 }
 
 TEST(Function, SampledInterpolatesAndClampsTheEncodedInput)
@@ -135,8 +168,8 @@ TEST(Function, SampledWalksInputZeroFastestWithOutputsInterleaved)
         "/Size [3 2] /BitsPerSample 8 >>",
         data)));
     ASSERT_TRUE(f);
-    double in[8] = {1.5, 0.25};
-    double out[8] = {};
+    double in[kSLFunctionMaxValues] = {1.5, 0.25};
+    double out[kSLFunctionMaxValues] = {};
     f->Transform(in, out);
     EXPECT_NEAR(out[0], 10 * 1.5 + 20 * 0.25, 1e-9);
     EXPECT_NEAR(out[1], 100 - 10 * 1.5 - 20 * 0.25, 1e-9);
@@ -195,11 +228,19 @@ TEST(Function, ExponentialOutputsComeFromC0C1OrRange)
              "<< /FunctionType 2 /Domain [0 1 0 1] /N 1 >>",
              "<< /FunctionType 2 /Domain [0 1] >>",
              "<< /FunctionType 2 /Domain [0 1] /N /x >>",
-             "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0 0 0 0 0 0] /N 1 >>",
-             "<< /FunctionType 2 /Domain [0 1] /C1 [1 1 1 1 1 1 1 1 1] /N 1 >>",
              "<< /FunctionType 2 /Domain [0 1] /C1 [1 (x)] /N 1 >>",
          })
         EXPECT_FALSE(Function(CPDFFunction::Create(book.Parse(text)))) << text;
+    // C0 and C1 of more than 32 values.
+    std::string zeros, ones;
+    for (int i = 0; i < 33; ++i) {
+        zeros += "0 ";
+        ones += "1 ";
+    }
+    EXPECT_FALSE(
+        Function(CPDFFunction::Create(book.Parse("<< /FunctionType 2 /Domain [0 1] /C0 [" + zeros + "] /N 1 >>"))));
+    EXPECT_FALSE(
+        Function(CPDFFunction::Create(book.Parse("<< /FunctionType 2 /Domain [0 1] /C1 [" + ones + "] /N 1 >>"))));
 }
 
 TEST(Function, StitchingSendsABoundToTheRightInterval)
@@ -390,8 +431,8 @@ TEST(Function, CalculatorStackAndOutputs)
     Function sub(CPDFFunction::Create(
         book.Stream("<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 0.5] >>", "{ sub }")));
     ASSERT_TRUE(sub);
-    double in[8] = {0.9, 0.6};
-    double out[8] = {};
+    double in[kSLFunctionMaxValues] = {0.9, 0.6};
+    double out[kSLFunctionMaxValues] = {};
     sub->Transform(in, out);
     EXPECT_NEAR(out[0], 0.3, 1e-12);
     in[1] = 0.0;

@@ -297,7 +297,14 @@ TEST(ImageObject, HugeImagesAreRefused)
                              "/Width 4 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 3",
                              "/Width 4 /Height 4 /BitsPerComponent 8 /ColorSpace /Nope",
                              "/Width 4 /Height 4 /ImageMask true /BitsPerComponent 8",
-                             "/Width 4 /Height 4 /ImageMask 7"}) {
+                             "/Width 4 /Height 4 /ImageMask 7",
+                             // JPEG data beyond 2^26 pixels is drawn only
+                             // kept as it is: not as a stencil, nor as samples
+                             // it cannot be kept as, nor beyond 2^28 pixels.
+                             "/Width 9000 /Height 8000 /ImageMask true /BitsPerComponent 1 /Filter /DCTDecode",
+                             "/Width 9000 /Height 8000 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode",
+                             "/Width 20000 /Height 20000 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+                             "/Filter /DCTDecode"}) {
         SCOPED_TRACE(dict);
         FilePage page = ImagePage(dict, std::string(16, '\x10'), "", {});
         EXPECT_EQ(FirstImage(page), nullptr);

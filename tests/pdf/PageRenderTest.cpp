@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -339,6 +340,48 @@ TEST_F(PageRender, TheCommandWritesAPngOrSaysWhy)
             line += arg + " ";
         EXPECT_EQ(RunProgram(failure.args), failure.code) << line;
     }
+}
+
+// The uncompressed output holds the same pixels as the PNG file, chosen by
+// the file's ending or by --format whatever the ending.
+TEST_F(PageRender, TheCommandWritesTheSamePixelsAsAPpmFile)
+{
+    const std::string command = LECTRA_PDF_COMMAND;
+    const std::string png = m_folder + "/page.png";
+    ASSERT_EQ(RunProgram({command, "render", m_file, "--page", "6", "-o", png}), 0);
+    lectrapdf::PageBitmap expected;
+    std::string error;
+    ASSERT_TRUE(lectrapdf::ReadPng(png, &expected, &error)) << error;
+    const std::string header = "P6\n" + std::to_string(expected.width) + " " + std::to_string(expected.height) + "\n255\n";
+    std::string pixels;
+    for (int32_t y = 0; y < expected.height; ++y)
+        for (int32_t x = 0; x < expected.width; ++x) {
+            const uint32_t rgb = expected.RGB(x, y);
+            pixels += {char(rgb >> 16), char(rgb >> 8), char(rgb)};
+        }
+    const struct {
+        std::string out;
+        std::vector<std::string> format;
+    } cases[] = {
+        {m_folder + "/page.ppm", {}},
+        {m_folder + "/page.out", {"--format", "ppm"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {command, "render", m_file, "--page", "6", "-o", c.out};
+        args.insert(args.end(), c.format.begin(), c.format.end());
+        ASSERT_EQ(RunProgram(args), 0) << c.out;
+        std::ifstream in(c.out, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(bytes.substr(0, header.size()), header) << c.out;
+        EXPECT_TRUE(bytes.compare(header.size(), std::string::npos, pixels) == 0) << c.out;
+    }
+    // --format png keeps the PNG writer for a ".ppm" name; other formats are refused.
+    const std::string named = m_folder + "/named.ppm";
+    ASSERT_EQ(RunProgram({command, "render", m_file, "--page", "6", "--format", "png", "-o", named}), 0);
+    lectrapdf::PageBitmap read;
+    EXPECT_TRUE(lectrapdf::ReadPng(named, &read, &error)) << error;
+    EXPECT_EQ(RunProgram({command, "render", m_file, "--page", "6", "--format", "gif", "-o", named}), 2);
+    EXPECT_EQ(RunProgram({command, "render", m_file, "--page", "6", "-o", m_folder + "/no/such/folder.ppm"}), 1);
 }
 
 // An encrypted file's password reaches the command through its

@@ -173,6 +173,13 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PeerAgreement,
                                            "opentype-programs", "cid-truetype-cmaps"),
                          painttest::FixtureTestName);
 
+// The fixtures of tools/peer-fixtures/make_paint_peer_pdfs.py: shadings,
+// masks, blend modes and image data.
+INSTANTIATE_TEST_SUITE_P(Paint, PeerAgreement,
+                         ::testing::Values("shading-alpha", "radial-ellipses", "many-colorants", "jbig2-refinement",
+                                           "jpx-shallow", "empty-mask-groups", "thin-masks", "large-jpeg"),
+                         painttest::FixtureTestName);
+
 // Pages drawn in full where a reader might give up: appearances clipped to
 // their boxes, pages without Contents or Resources, a Length short of its
 // data, a letter page past a small page's budget, AES-256 with an empty

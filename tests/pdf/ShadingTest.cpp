@@ -129,18 +129,24 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Shading, RefusedDictionaries)
 {
     const std::string f1 = "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >>";
-    std::string nine;
-    for (int i = 0; i < 9; ++i)
-        nine += f1 + " ";
+    // One function more than a colour has components, and as many with one
+    // of two outputs last.
+    std::string tooMany, overflowing;
+    for (int i = 0; i < CSLShadingPattern::kMaxComps; ++i) {
+        tooMany += f1 + " ";
+        if (i + 1 < CSLShadingPattern::kMaxComps)
+            overflowing += f1 + " ";
+    }
+    tooMany += f1;
     for (const std::string& shading :
          {std::string("<< /ShadingType 5 /ColorSpace /DeviceRGB >>"),
           std::string("<< /ShadingType 2.0 /ColorSpace /DeviceRGB /Coords [0 0 1 0] /Function ") + kRedToBlue + " >>",
           std::string("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1] /Function ") + kRedToBlue + " >>",
           std::string("<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [0 0 1 0] /Function ") + kRedToBlue + " >>",
           std::string("<< /ShadingType 2 /ColorSpace /Nope /Coords [0 0 1 0] /Function ") + kRedToBlue + " >>",
-          "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 1 0] /Function [" + nine + "] >>",
-          "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 1 0] /Function [" + f1 + f1 + f1 + f1 + f1 + f1 +
-              f1 + " << /FunctionType 2 /Domain [0 1] /C0 [0 0] /C1 [1 1] /N 1 >> ] >>",
+          "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 1 0] /Function [" + tooMany + "] >>",
+          "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 1 0] /Function [" + overflowing +
+              " << /FunctionType 2 /Domain [0 1] /C0 [0 0] /C1 [1 1] /N 1 >> ] >>",
           std::string("<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 1 0] /Function 7 >>")}) {
         SCOPED_TRACE(shading);
         FilePage page = ShadingPage(shading);

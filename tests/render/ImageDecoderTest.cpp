@@ -468,6 +468,12 @@ TEST(ImageDecoderTest, PixelCapIsCheckedBeforeAllocating) {
         CRenderBitmap b;
         EXPECT_TRUE(Decode(files[i], b, kDecodePixels, ImageSampling::Of(2, 2))) << FormatOf(files[i]);
     }
+    // A JPEG's bounds are read at its full size whatever the cap, so that
+    // it can then be asked for sampled down to the size it is drawn at.
+    CRenderBitmap bounds;
+    EXPECT_TRUE(Decode(files[1], bounds, kDecodeBounds));
+    EXPECT_EQ(bounds.Width(), 20);
+    EXPECT_FALSE(bounds.HasPixels());
     SetImagePixelCap(saved);
 }
 

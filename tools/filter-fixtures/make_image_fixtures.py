@@ -11,8 +11,9 @@ decoder, which the tests compare with the filter's output:
   JBIG2     no encoder is packaged: the embedded streams are assembled here
             (page information, generic regions coded with MMR from
             `tiffcp -c g4` or with the arithmetic coder below, a symbol
-            dictionary in global segments and a text region using it) and
-            decoded by the jbig2dec command.
+            dictionary in global segments and a text region using it, a
+            text region refining its symbols and a generic refinement
+            region) and decoded by the jbig2dec command.
 
 Needs: python3-pil, libjpeg-turbo-progs, libopenjp2-tools, libtiff-tools,
 jbig2dec. Run from anywhere; it writes only into tests/data/filter/.
@@ -25,7 +26,6 @@ import subprocess
 import sys
 import tempfile
 
-from PIL import Image
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = os.path.join(ROOT, "tests", "data", "filter")
@@ -65,6 +65,8 @@ def pnm(magic, w, h, data, maxval=255):
 # ---------------------------------------------------------------- DCT
 
 def make_dct(tmp):
+    from PIL import Image
+
     w, h = 37, 23
     src_rgb = os.path.join(tmp, "src.ppm")
     src_gray = os.path.join(tmp, "src.pgm")
@@ -173,6 +175,8 @@ def make_jpx(tmp):
 
 
 def make_jpx_channels(tmp):
+    from PIL import Image
+
     """JP2 files whose header boxes change what the codestream's components
     mean, each coded losslessly so that the pixels written here are the
     reference: jpx_rgba.jp2 (from a PNG with alpha, so the file defines its
@@ -351,6 +355,31 @@ class MQEncoder:
                       px(x + at[3][0], y + at[3][1]) << 15)
                 self.encode(("GB", cx), rows[y][x])
 
+    # Generic refinement coding without typical prediction: each pixel in
+    # the context of its coded neighbours and of the reference bitmap's
+    # pixels around the one dx, dy up and left of it. Template 0 with the
+    # nominal adaptive pixels (-1, -1) in both bitmaps, or template 1.
+    def refinement(self, rows, w, h, reference, dx, dy, template=0):
+        rh, rw = len(reference), len(reference[0]) if reference else 0
+
+        def px(x, y):
+            return rows[y][x] if 0 <= x < w and 0 <= y < h else 0
+
+        def rp(x, y):
+            x, y = x - dx, y - dy
+            return reference[y][x] if 0 <= x < rw and 0 <= y < rh else 0
+
+        for y in range(h):
+            for x in range(w):
+                if template == 0:
+                    cx = (px(x - 1, y), px(x + 1, y - 1), px(x, y - 1), px(x - 1, y - 1),
+                          rp(x + 1, y + 1), rp(x, y + 1), rp(x - 1, y + 1), rp(x + 1, y), rp(x, y),
+                          rp(x - 1, y), rp(x + 1, y - 1), rp(x, y - 1), rp(x - 1, y - 1))
+                else:
+                    cx = (px(x - 1, y), px(x + 1, y - 1), px(x, y - 1), px(x - 1, y - 1),
+                          rp(x + 1, y + 1), rp(x, y + 1), rp(x + 1, y), rp(x, y), rp(x - 1, y), rp(x, y - 1))
+                self.encode(("GR", cx), rows[y][x])
+
 
 NOMINAL_AT = bytes([3, 0xFF, 0xFD, 0xFF, 2, 0xFE, 0xFE, 0xFE])
 
@@ -402,6 +431,8 @@ def check_decoded(tmp, name, rows, w, *streams):
 
 
 def make_jbig2(tmp):
+    from PIL import Image
+
     # A 16 x 2 page, all white: the page information alone.
     write("jbig2_white.jb2", segment(0, 48, 1, page_info(16, 2)))
     check_decoded(tmp, "jbig2_white", [[0] * 16] * 2, 16, os.path.join(OUT, "jbig2_white.jb2"))
@@ -475,7 +506,7 @@ def make_jbig2(tmp):
                 coder.integer("IADS", s - cur_s)
             coder.symbol_id(sym, 1)
             glyph = glyph_a if sym == 0 else glyph_b
-            for gy, row in enumerate(glyph):
+            for gy, row in enumerate(glyph if draw else ()):
                 for gx, v in enumerate(row):
                     page[t + gy][s + gx] |= v
             cur_s = s + len(glyph[0]) - 1
@@ -487,6 +518,104 @@ def make_jbig2(tmp):
     write("jbig2_text.jb2", page_stream)
     check_decoded(tmp, "jbig2_text", page, pw, os.path.join(OUT, "jbig2_text_globals.jb2"),
                   os.path.join(OUT, "jbig2_text.jb2"))
+
+
+def refinement_page(w, h, glyphs, placements, draw=True):
+    """A page of symbols and refined symbols, as one stream: the page
+    information (flagged as holding refinements), a symbol dictionary of the
+    glyphs, and a text region with refinement placing them, each placement
+    (s, t, symbol, refined) with refined None or (rdw, rdh, rdx, rdy,
+    bitmap), top left corners, a strip for each t. Returns the stream and
+    the page's rows (None unless draw)."""
+    coder = MQEncoder()
+    by_height = {}
+    for i, g in enumerate(glyphs):
+        by_height.setdefault(len(g), []).append(i)
+    order = []
+    height = 0
+    for hc in sorted(by_height):
+        coder.integer("IADH", hc - height)
+        height = hc
+        width = 0
+        for i in by_height[hc]:
+            coder.integer("IADW", len(glyphs[i][0]) - width)
+            width = len(glyphs[i][0])
+            coder.generic(glyphs[i], width, hc)
+            order.append(i)
+        coder.integer("IADW", None)
+    coder.integer("IAEX", 0)
+    coder.integer("IAEX", len(glyphs))
+    dictionary = struct.pack(">H", 0) + NOMINAL_AT + struct.pack(">II", len(glyphs), len(glyphs)) + coder.flush()
+    code = {glyph: n for n, glyph in enumerate(order)}
+    code_length = max(1, (len(glyphs) - 1).bit_length())
+
+    page = [[0] * w for _ in range(h)] if draw else None
+    coder = MQEncoder()
+    coder.integer("IADT", 0)          # initial STRIPT (negated): 0
+    strips = {}
+    for s, t, sym, refined in sorted(placements):
+        strips.setdefault(t, []).append((s, sym, refined))
+    strip_t, first_s = 0, 0
+    for t in sorted(strips):
+        coder.integer("IADT", t - strip_t)
+        strip_t = t
+        cur_s = None
+        for s, sym, refined in strips[t]:
+            if cur_s is None:
+                coder.integer("IAFS", s - first_s)
+                first_s = s
+            else:
+                coder.integer("IADS", s - cur_s)
+            coder.symbol_id(code[sym], code_length)
+            glyph = glyphs[sym]
+            coder.integer("IARI", 1 if refined else 0)
+            if refined:
+                rdw, rdh, rdx, rdy, bitmap = refined
+                for name, value in (("IARDW", rdw), ("IARDH", rdh), ("IARDX", rdx), ("IARDY", rdy)):
+                    coder.integer(name, value)
+                assert len(bitmap) == len(glyph) + rdh and len(bitmap[0]) == len(glyph[0]) + rdw
+                coder.refinement(bitmap, len(bitmap[0]), len(bitmap), glyph, rdw // 2 + rdx, rdh // 2 + rdy)
+                glyph = bitmap
+            for gy, row in enumerate(glyph if draw else ()):
+                for gx, v in enumerate(row):
+                    page[t + gy][s + gx] |= v
+            cur_s = s + len(glyph[0]) - 1
+        coder.integer("IADS", None)   # end of the strip
+    # Reference corner top left, refinement on with template 0 and its
+    # nominal adaptive pixels.
+    flags = 1 << 4 | 1 << 1
+    text = (region_info(w, h) + struct.pack(">H", flags) + bytes([0xFF] * 4) +
+            struct.pack(">I", len(placements)) + coder.flush())
+    info = struct.pack(">IIIIBH", w, h, 0, 0, 1 | 2, 0)
+    stream = segment(0, 48, 1, info) + segment(1, 0, 1, dictionary) + segment(2, 6, 1, text, referred=(1,))
+    return stream, page
+
+
+def make_jbig2_refinement(tmp):
+    # Two symbols placed as they are and refined into other bitmaps (one
+    # larger, one moved), then an immediate generic refinement region
+    # (template 1) that redraws the upper part of the page, replacing it.
+    glyph_a = bitmap_rows(lambda x, y: x == 0 or y == 6 or (x == 4 and y < 3), 5, 7)
+    glyph_b = bitmap_rows(lambda x, y: x in (0, 4) or y in (0, 6) or x == y, 5, 7)
+    wide_b = bitmap_rows(lambda x, y: x in (0, 6) or y in (0, 7) or x == y, 7, 8)
+    moved_a = bitmap_rows(lambda x, y: x == 1 or y == 6 or (x == 4 and y < 4), 5, 7)
+    pw, ph = 48, 20
+    stream, page = refinement_page(pw, ph, [glyph_a, glyph_b], [
+        (2, 1, 0, None), (9, 1, 1, (2, 1, 0, 0, wide_b)), (20, 2, 0, (0, 0, 1, 0, moved_a)),
+        (30, 10, 1, None)])
+    # Its reference is the page; the region starts at the page's corner,
+    # where the page and its part under the region are the same bitmap.
+    x0, y0, rw, rh = 0, 0, 42, 14
+    redrawn = [[page[y0 + y][x0 + x] ^ (1 if (x + y) % 5 == 0 else 0) for x in range(rw)] for y in range(rh)]
+    coder = MQEncoder()
+    coder.refinement(redrawn, rw, rh, page, -x0, -y0, template=1)
+    # Combination operator REPLACE; template 1, no typical prediction.
+    region = struct.pack(">IIIIB", rw, rh, x0, y0, 4) + bytes([1]) + coder.flush()
+    stream += segment(3, 42, 1, region)
+    for y in range(rh):
+        page[y0 + y][x0:x0 + rw] = redrawn[y]
+    write("jbig2_refine.jb2", stream)
+    check_decoded(tmp, "jbig2_refine", page, pw, os.path.join(OUT, "jbig2_refine.jb2"))
 
 
 def main():
@@ -501,6 +630,7 @@ def main():
         make_dct(tmp)
         make_jpx(tmp)
         make_jbig2(tmp)
+        make_jbig2_refinement(tmp)
     print("fixtures written to", OUT)
 
 

@@ -7,6 +7,7 @@
 // and paths of the shared settings.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/Geometry.h"
@@ -27,8 +28,18 @@ void UseViewProfile(plat::Size view, double scale);
 
 // The first line of standard input (a book's password), without echo when
 // it is a terminal, which is asked with "password: " on standard error. The
-// line read is wiped.
-plat::Secret ReadPassword();
+// line read is wiped. Nothing when standard input ends before a line begins
+// (closed, empty, or a terminal given the end of input): no password is at
+// hand, which is not the empty password of an empty line.
+std::optional<plat::Secret> ReadPassword();
+// A book's password as a reader gives it: the environment variable
+// LECTRA_PASSWORD when it is set, else ReadPassword.
+std::optional<plat::Secret> GivenPassword();
+
+// Why the book file at the path cannot be read, "" when it can: "is not a
+// file" (missing, a folder, a device) or "is unreadable (" and the system's
+// reason, such as a permission refused, ")".
+std::string UnreadableBook(const std::string& path);
 
 // Starts the kits on construction and stops them (removing the working
 // folder) on destruction. The platform's resource folder must be set first

@@ -309,8 +309,8 @@ int main(int argc, char** argv) {
                      static_cast<long long>(type));
         return 1;
     }
-    if (!plat::fs::isRegularFile(book)) {
-        std::fprintf(stderr, "lectra-engine: %s is not a file\n", book.c_str());
+    if (const std::string why = lectraengine::UnreadableBook(book); !why.empty()) {
+        std::fprintf(stderr, "lectra-engine: %s %s\n", book.c_str(), why.c_str());
         return 1;
     }
     if (!out.empty() && !plat::fs::createDirectories(out)) {
@@ -351,11 +351,14 @@ int main(int argc, char** argv) {
     int32_t result = engine ? engine->openBookfromPathWithCode(path, password ? &*password : nullptr)
                             : CMKDocEngine::kOpenFailed;
     if (fixedPages && result == CMKDocEngine::kOpenNeedsPassword && !password) {
-        engine->closeBook();
-        password.emplace(lectraengine::ReadPassword());
-        engine = CMKDocEngine::createEngineWithType(static_cast<int32_t>(type));
-        opening = Clock::now();
-        result = engine->openBookfromPathWithCode(path, &*password);
+        password = lectraengine::ReadPassword();
+        // Without a password at hand the book still needs one.
+        if (password) {
+            engine->closeBook();
+            engine = CMKDocEngine::createEngineWithType(static_cast<int32_t>(type));
+            opening = Clock::now();
+            result = engine->openBookfromPathWithCode(path, &*password);
+        }
     }
     const double openMs = Milliseconds(opening);
     password.reset();

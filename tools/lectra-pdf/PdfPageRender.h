@@ -24,6 +24,7 @@ constexpr int64_t kMaxPixels = int64_t{1} << 27;
 
 using PageBitmap = lectrapage::PageBitmap;
 using lectrapage::WritePng;
+using lectrapage::WritePpm;
 
 enum class RenderStatus {
     kRendered,

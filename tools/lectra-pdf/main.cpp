@@ -1,6 +1,7 @@
-// lectra-pdf render FILE --page N [--dpi D] [--flags F] -o OUT.png: renders
-// one page of a PDF file through the PDF kit into a white page and writes it
-// as a PNG file. The password of an encrypted file comes from the
+// lectra-pdf render FILE --page N [--dpi D] [--flags F] [--format png|ppm]
+// -o OUT: renders one page of a PDF file through the PDF kit into a white
+// page and writes it as a PNG file, or as an uncompressed PPM file when
+// --format ppm is given or OUT ends in ".ppm". The password of an encrypted file comes from the
 // environment variable LECTRA_PDF_PASSWORD, never from the command line.
 // lectra-pdf annots FILE [--page N] [--resave]: lists the annotations of
 // every page (or of page N), one line each; --resave marks them all changed
@@ -40,7 +41,7 @@ namespace {
 
 int Usage()
 {
-    std::cerr << "usage: lectra-pdf render FILE --page N [--dpi D] [--flags F] -o OUT.png\n"
+    std::cerr << "usage: lectra-pdf render FILE --page N [--dpi D] [--flags F] [--format png|ppm] -o OUT\n"
                  "       lectra-pdf annots FILE [--page N] [--resave]\n"
                  "       lectra-pdf annotate FILE --page N highlight|underline|strikeout --rect L,B,R,T "
                  "[--color R,G,B] [--dash A,B]\n"
@@ -291,6 +292,7 @@ int main(int argc, char** argv)
     int32_t page = 0;
     double dpi = lectrapdf::kDefaultDpi;
     int32_t flags = lectrapdf::kDefaultFlags;
+    const char* format = nullptr;
     for (int i = 2; i < argc; ++i) {
         const char* arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -303,6 +305,10 @@ int main(int argc, char** argv)
         } else if (std::strcmp(arg, "--flags") == 0 && hasValue) {
             if (!ParseNumber(argv[++i], &flags))
                 return Usage();
+        } else if (std::strcmp(arg, "--format") == 0 && hasValue) {
+            format = argv[++i];
+            if (std::strcmp(format, "png") != 0 && std::strcmp(format, "ppm") != 0)
+                return Usage();
         } else if (std::strcmp(arg, "-o") == 0 && hasValue) {
             output = argv[++i];
         } else if (!file && arg[0] != '-') {
@@ -313,6 +319,9 @@ int main(int argc, char** argv)
     }
     if (!file || !output || page < 1)
         return Usage();
+    const std::string out = output;
+    const bool ppm = format ? std::strcmp(format, "ppm") == 0
+                            : out.size() > 4 && out.compare(out.size() - 4, 4, ".ppm") == 0;
     // The password comes from the environment, where other users of the
     // machine do not see it.
     if (const char* given = std::getenv("LECTRA_PDF_PASSWORD"))
@@ -325,7 +334,7 @@ int main(int argc, char** argv)
         std::cerr << "lectra-pdf: " << file << ": " << error << "\n";
         return 1;
     }
-    if (!lectrapdf::WritePng(bitmap, output, &error)) {
+    if (!(ppm ? lectrapdf::WritePpm(bitmap, output, &error) : lectrapdf::WritePng(bitmap, output, &error))) {
         std::cerr << "lectra-pdf: " << output << ": " << error << "\n";
         return 1;
     }

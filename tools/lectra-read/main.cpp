@@ -25,7 +25,8 @@
 // book is closed and saved when the command ends.
 // --list-annotations prints the book's marks and bookmarks, one line each
 // ("annotation: " and the line of ReadAnnotations.h). The loop runs on a
-// virtual clock until the page is drawn and the screen has settled; then
+// virtual clock until the page is drawn and the screen has settled (the
+// marks are dated by the system's clock all the same); then
 // the scene facade closes the book and is destroyed, and the SDK is shut
 // down. Without -o no picture is written (then --list-annotations is
 // needed).
@@ -49,11 +50,14 @@
 //
 // A protected DRUX or encrypted PDF book's password comes from the
 // environment variable LECTRA_PASSWORD or, when that is not set, from the
-// first line of standard input; never from the command line.
+// first line of standard input; never from the command line. Standard input
+// that ends before a line gives no password (the book needs one); an empty
+// line is the empty password.
 //
 // Exit status: 0 written; the scene's own code when the book does not open
-// (1 it cannot be opened, a wrong password included; 2 it needs a
-// password; 4 no engine reads it); 3 another failure (no such page, the
+// (1 it cannot be opened, a wrong password included, or the file is not
+// one or cannot be read; 2 it needs a password and none is at hand; 4 no
+// engine reads it); 3 another failure (no such page, the
 // PNG cannot be written, the SDK does not start, nothing selected to mark
 // or the mark not made, no cover drawn); 5 the close could not keep the
 // reader's marks in the book; 64 a usage error. Each failure prints one
@@ -208,11 +212,10 @@ int ReadDocument(const std::string& book, const std::string& bookPath, int32_t t
     auto doc = app::sdk::OrvelKitDoc::create();
     int32_t result = doc.openWithType(bookPath, type);
     const bool asked = result == ::OrvelKitDoc::kOpenNeedsPassword;
+    // Without a password at hand the book still needs one.
     if (asked) {
-        std::optional<plat::Secret> password;
-        if (const char* given = std::getenv("LECTRA_PASSWORD")) password.emplace(given);
-        else password.emplace(lectraengine::ReadPassword());
-        result = doc.openWithKeyWithType(bookPath, &*password, type);
+        if (std::optional<plat::Secret> password = lectraengine::GivenPassword())
+            result = doc.openWithKeyWithType(bookPath, &*password, type);
     }
     int status = 0;
     if (result != ::OrvelKitDoc::kOpened) {
@@ -341,7 +344,8 @@ int main(int argc, char** argv) {
     const int32_t type = ReadBookType(book);
     if (type < 0)
         return ReadFail(CMKScene::kOpenError, book + ": not a book this reader knows (.drux, .pdf, .txt or .epub)");
-    if (!plat::fs::isRegularFile(book)) return ReadFail(CMKScene::kOpenFailed, book + " is not a file");
+    if (const std::string why = lectraengine::UnreadableBook(book); !why.empty())
+        return ReadFail(CMKScene::kOpenFailed, book + " " + why);
 
     plat::Env& env = plat::Env::current();
     env.profile = plat::DeviceProfile::tablet();
@@ -361,7 +365,9 @@ int main(int argc, char** argv) {
     auto sandbox = plat::Sandbox::open(home, &error);
     if (!sandbox) return ReadFail(kReadFailed, home + ": " + error);
     env.home = sandbox->root();
-    plat::MainLoop::main().reset(std::make_shared<plat::VirtualClock>(0.0));
+    // The loop runs on virtual time; the marks a reader makes are dated by
+    // the system's clock.
+    plat::MainLoop::main().reset(std::make_shared<plat::VirtualClock>(plat::VirtualClock::SystemWall{}));
 
     if (!app::sdk::OrvelKit::initialize()) {
         app::sdk::OrvelKit::destroy();
@@ -398,10 +404,8 @@ int main(int argc, char** argv) {
         int32_t result = facade.openWithType(bookPath, type);
         const bool asked = result == CMKScene::kOpenNeedsPassword;
         if (asked) {
-            std::optional<plat::Secret> password;
-            if (const char* given = std::getenv("LECTRA_PASSWORD")) password.emplace(given);
-            else password.emplace(lectraengine::ReadPassword());
-            result = facade.openWithKeyWithType(bookPath, &*password, type);
+            if (std::optional<plat::Secret> password = lectraengine::GivenPassword())
+                result = facade.openWithKeyWithType(bookPath, &*password, type);
         }
         // The facade's view and, for what the command inspects (the
         // engine's pages and marks, the reading views), the scene it opened.

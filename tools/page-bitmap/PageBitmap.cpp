@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace lectrapage {
 
@@ -70,25 +72,30 @@ bool WriteRows(png_structp png, png_infop info, FILE* file, const PageBitmap& bi
 
 }  // namespace
 
-bool WritePng(const PageBitmap& bitmap, const std::string& path, std::string* error)
+namespace {
+
+bool HasPixels(const PageBitmap& bitmap)
 {
-    const auto fail = [error](const std::string& message) {
+    return bitmap.width > 0 && bitmap.height > 0 &&
+           bitmap.pixels.size() == static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height) * 4;
+}
+
+// Opens the file, hands it to `write` and closes it; a half-written file is
+// no picture: it goes, unless the path names something other than a plain
+// file (a device or a pipe). `write` returns false with its reason set.
+template <typename Write>
+bool WriteFile(const std::string& path, const char* kind, std::string* error, Write write)
+{
+    const auto fail = [error, kind](const std::string& reason) {
         if (error)
-            *error = message;
+            *error = std::string("cannot write the ") + kind + " file: " + reason;
         return false;
     };
-    if (bitmap.width <= 0 || bitmap.height <= 0 ||
-        bitmap.pixels.size() != static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height) * 4)
-        return fail("no pixels to write");
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
-        return fail(std::string("cannot write the PNG file: ") + std::strerror(errno));
-    PngWriteError state{};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool written = png && info && WriteRows(png, info, file, bitmap, &state);
-    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    std::string reason = !written ? (state.message[0] ? state.message : "out of memory") : "";
+        return fail(std::strerror(errno));
+    std::string reason;
+    bool written = write(file, &reason);
     if (written && (std::fflush(file) != 0 || std::ferror(file))) {
         written = false;
         reason = std::strerror(errno);
@@ -98,14 +105,67 @@ bool WritePng(const PageBitmap& bitmap, const std::string& path, std::string* er
         reason = std::strerror(errno);
     }
     if (!written) {
-        // A half-written file is no picture: it goes, unless the path names
-        // something other than a plain file (a device or a pipe).
         std::error_code ignored;
         if (std::filesystem::is_regular_file(path, ignored))
             std::filesystem::remove(path, ignored);
-        return fail("cannot write the PNG file: " + reason);
+        return fail(reason);
     }
     return true;
+}
+
+}  // namespace
+
+bool WritePng(const PageBitmap& bitmap, const std::string& path, std::string* error)
+{
+    if (!HasPixels(bitmap)) {
+        if (error)
+            *error = "no pixels to write";
+        return false;
+    }
+    return WriteFile(path, "PNG", error, [&bitmap](FILE* file, std::string* reason) {
+        PngWriteError state{};
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning);
+        png_infop info = png ? png_create_info_struct(png) : nullptr;
+        const bool written = png && info && WriteRows(png, info, file, bitmap, &state);
+        png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+        if (!written)
+            *reason = state.message[0] ? state.message : "out of memory";
+        return written;
+    });
+}
+
+bool WritePpm(const PageBitmap& bitmap, const std::string& path, std::string* error)
+{
+    if (!HasPixels(bitmap)) {
+        if (error)
+            *error = "no pixels to write";
+        return false;
+    }
+    return WriteFile(path, "PPM", error, [&bitmap](FILE* file, std::string* reason) {
+        // Rows are converted into a block of about 128 KiB and written with
+        // one call: row by row, the stream's small buffer made a system call
+        // every few kilobytes, and a block of a megabyte spent more in
+        // faulting in its fresh pages than the calls it saved.
+        const size_t width = static_cast<size_t>(bitmap.width), rowBytes = width * 3;
+        const size_t rowsPerBlock = std::max<size_t>(1, (size_t{1} << 17) / rowBytes);
+        std::vector<uint8_t> block(std::min(rowsPerBlock, static_cast<size_t>(bitmap.height)) * rowBytes);
+        bool written = std::fprintf(file, "P6\n%d %d\n255\n", bitmap.width, bitmap.height) > 0;
+        for (size_t y = 0; written && y < static_cast<size_t>(bitmap.height);) {
+            const size_t rows = std::min(rowsPerBlock, static_cast<size_t>(bitmap.height) - y);
+            const uint8_t* in = bitmap.pixels.data() + y * width * 4;
+            uint8_t* out = block.data();
+            for (size_t i = 0; i < rows * width; ++i, in += 4, out += 3) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+            }
+            written = std::fwrite(block.data(), 1, rows * rowBytes, file) == rows * rowBytes;
+            y += rows;
+        }
+        if (!written)
+            *reason = std::strerror(errno);
+        return written;
+    });
 }
 
 bool ReadPng(const std::string& path, PageBitmap* bitmap, std::string* error, int64_t maxPixels)

@@ -1,7 +1,8 @@
 // A page drawn by one of the rendering commands: a white 32-bit pixel buffer
-// with its PNG writer and reader, shared by lectra-pdf, lectra-epub and
-// lectra-render and by the tests that probe their pixels, and the resource
-// folder in which lectra-pdf and lectra-render start their kits.
+// with its PNG writer and reader and a PPM writer, shared by lectra-pdf,
+// lectra-epub and lectra-render and by the tests that probe their pixels,
+// and the resource folder in which lectra-pdf and lectra-render start their
+// kits.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,11 @@ struct PageBitmap {
 // Writes the bitmap as an 8-bit RGB PNG file; false with a message in
 // `error` when the bitmap holds no pixels or the file cannot be written.
 bool WritePng(const PageBitmap& bitmap, const std::string& path, std::string* error);
+
+// Writes the bitmap as a binary PPM file (P6, maximum value 255): the
+// uncompressed form that other page drawers write too, so that the drawing
+// can be timed without a compressor. The same failures as WritePng.
+bool WritePpm(const PageBitmap& bitmap, const std::string& path, std::string* error);
 
 // Reads a PNG file into a bitmap (transparent pixels over white); false
 // with a message when the file cannot be read or holds more than

@@ -66,6 +66,18 @@ void OrvelKitWalkSystemFolder() {
         OrvelKit::registerSysFontsByPath(plat::str::fromUtf8(root + entry + "/"));
 }
 
+// Registers the installed file of every UI font family under its display
+// name with the DRUX kit (the list: installed faces by PostScript name).
+void OrvelKitRegisterUIFonts(const std::map<std::string, std::string>& list) {
+    for (const std::string& family : plat::fonts::familyNames()) {
+        const std::optional<plat::Font> font = plat::Font::fontWithNameSize(family, plat::Font::systemFontSize());
+        if (!font) continue;
+        auto found = list.find(font->name());
+        if (found == list.end()) continue;
+        OrvelKitRegister(OrvelKitRegisteredName(*font, found->second), OrvelKitWide(found->second), kOrvelDrux);
+    }
+}
+
 }  // namespace
 
 bool OrvelKit::initialize() {
@@ -107,7 +119,7 @@ bool OrvelKit::initializeXEKWithWorkingDir(const plat::Str& resourceFolder, cons
     const std::map<std::string, std::string> list = OrvelKitFontList();
     if (!list.empty()) {
         for (const auto& [name, path] : list) OrvelKitRegister(OrvelKitWide(name), OrvelKitWide(path), kOrvelDrux | kOrvelPdf);
-        registerUIFonts();
+        OrvelKitRegisterUIFonts(list);
     } else {
         OrvelKitWalkSystemFolder();
     }
@@ -149,13 +161,7 @@ void OrvelKit::registerUIFonts() {
         OrvelKitWalkSystemFolder();
         return;
     }
-    for (const std::string& family : plat::fonts::familyNames()) {
-        const std::optional<plat::Font> font = plat::Font::fontWithNameSize(family, plat::Font::systemFontSize());
-        if (!font) continue;
-        auto found = list.find(font->name());
-        if (found == list.end()) continue;
-        OrvelKitRegister(OrvelKitRegisteredName(*font, found->second), OrvelKitWide(found->second), kOrvelDrux);
-    }
+    OrvelKitRegisterUIFonts(list);
 }
 
 void OrvelKit::destroyXEK() {

@@ -437,6 +437,32 @@ bool CMKPDFAnnotation::addNote(const std::shared_ptr<CMKAnnotationObject>& annot
     editor->SetRect(&box);
     const std::u32string contents = PDFAnnotWide(note->strContent());
     editor->SetContents(PDFAnnotChars(contents));
+    // The icon the reader shows (AnnNoteView's closed note), so that other
+    // readers draw it too: a yellow sheet with its top right corner folded
+    // and three lines, in page space (y up) over the box.
+    if (IDPKAppearanceStream* appearance = editor->CreateAppearanceStream()) {
+        const double top = y + kPDFAnnotNoteHeight, right = x + kPDFAnnotNoteWidth;
+        const double fold = std::min(kPDFAnnotNoteWidth, kPDFAnnotNoteHeight) / 3;
+        const double sheet[3] = {1, 0.86, 0.3}, ink[3] = {0.55, 0.42, 0.1};
+        appearance->SaveState();
+        appearance->SetFillColor(sheet, 3);
+        appearance->MoveTo(x + 1, top - 1);
+        appearance->LineTo(right - 1 - fold, top - 1);
+        appearance->LineTo(right - 1, top - 1 - fold);
+        appearance->LineTo(right - 1, y + 1);
+        appearance->LineTo(x + 1, y + 1);
+        appearance->ClosePath();
+        appearance->Fill(1);
+        appearance->SetStrokeColor(ink, 3);
+        appearance->SetLineWidth(1);
+        for (int line = 1; line <= 3; ++line) {
+            const double below = kPDFAnnotNoteHeight * line / 4.5 + 3;
+            appearance->MoveTo(x + 5, top - below);
+            appearance->LineTo(right - 6, top - below);
+        }
+        appearance->Stroke();
+        appearance->RestoreState();
+    }
     // Its popup: the same box, closed, linked both ways.
     auto* listEditor = PDFAnnotQuery<IDPKAnnotListEditor>(list, kDPKInterfaceAnnotListEditor);
     IDPKAnnotation* popup = listEditor ? listEditor->AddAnnotation(kDLAnnotPopup) : nullptr;

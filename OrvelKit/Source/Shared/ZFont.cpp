@@ -44,13 +44,14 @@ std::shared_ptr<ZFont> ZFont::fontWithUIFontAndPath(const plat::Font* uiFont, co
 std::shared_ptr<ZFont> ZFont::initWithUIFontAndPath(const plat::Font* uiFont, const plat::Str& path, int faceIndex) {
     if (!uiFont) return nullptr;
     std::shared_ptr<ZFont> font(new ZFont(*uiFont, path, faceIndex));
-    const std::string file = plat::str::toUtf8(path);
+    // Both tables from one opening of the file.
+    const auto tables = plat::fonts::copyTables(plat::str::toUtf8(path), faceIndex, {"head", "name"});
     // Units per em: the head table's 16-bit value at offset 18.
-    if (auto head = plat::fonts::copyTable(file, faceIndex, "head"); head && head->size() >= 20) {
+    if (const auto& head = tables[0]; head && head->size() >= 20) {
         const uint16_t unitsPerEm = ZFontU16(*head, 18);
         if (unitsPerEm > 0) font->ratio_ = font->pointSize_ / unitsPerEm;
     }
-    font->copyNameTable();
+    if (tables[1]) font->readNameTable(*tables[1]);
     return font;
 }
 

@@ -303,8 +303,8 @@ struct AppOptions {
 std::optional<std::string> AppPlaceBook(const std::string& source, const std::string& documents,
                                         const std::string& tmp, std::string& why) {
     const std::string name = plat::fs::fileName(source);
-    if (!plat::fs::isRegularFile(source)) {
-        why = source + " is not a file";
+    if (const std::string unreadable = lectraengine::UnreadableBook(source); !unreadable.empty()) {
+        why = source + " " + unreadable;
         return std::nullopt;
     }
     if (!plat::fs::isPlainName(name) || !app::shell::IsBookFileName(name)) {
@@ -351,9 +351,7 @@ std::optional<plat::Secret> AppBookPassword(const std::string& path, const std::
                                                            : " is not read by any engine");
         return std::nullopt;
     }
-    plat::Secret password;
-    if (const char* given = std::getenv("LECTRA_PASSWORD")) password = plat::Secret(given);
-    else password = lectraengine::ReadPassword();
+    plat::Secret password = lectraengine::GivenPassword().value_or(plat::Secret());
     if (password.empty()) {
         why = shown + " needs a password (LECTRA_PASSWORD or standard input)";
         return std::nullopt;

@@ -173,7 +173,7 @@ int CXPLDRUXFile::MakeContainer()
         return EosSiteCode(rc, kXPLFileContextPrepare);
 
     CUnicodeString temp;
-    rc = XPLGetTempFilePath(WorkingFolder, temp);
+    rc = XPLGetTempFilePath(WorkingFolder, temp, &TempFolderMark);
     if (rc != 0)
         return EosSiteCode(EosSiteCode(rc, kXPLFileTempFolder), kXPLFileMakeContainer);
     TempFolder = temp;
@@ -225,6 +225,8 @@ void CXPLDRUXFile::Close()
         EosRemoveDirTree(TempFolder.GetBuffer());
         TempFolder.Empty();
     }
+    EosReleaseInUse(TempFolderMark);
+    TempFolderMark = -1;
     delete MainEntry;
     MainEntry = nullptr;
     delete PackageContext;

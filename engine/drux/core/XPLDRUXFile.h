@@ -130,6 +130,7 @@ public:
     CUnicodeString WorkingFolder;
     CUnicodeString ThirdFolder;
     CUnicodeString TempFolder;
+    int TempFolderMark = -1;  // its in-use mark (EosCreatePrivateTempDirectory)
     druxns::IEosContainer* Container = nullptr;  // owned
     CXPLMainEntry* MainEntry = nullptr;          // owned
     CXPLDocContext* PackageContext = nullptr;    // owned

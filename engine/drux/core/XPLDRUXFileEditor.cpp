@@ -237,7 +237,8 @@ int CXPLDRUXFileEditor::SaveAs(const wchar_t* path, int32_t version, int32_t sub
     // The work folder of the new package's container, removed whatever
     // happens.
     CUnicodeString work;
-    if (int rc = XPLGetTempFilePath(file->WorkingFolder, work); rc != 0)
+    int workMark = -1;
+    if (int rc = XPLGetTempFilePath(file->WorkingFolder, work, &workMark); rc != 0)
         return EosSiteCode(rc, kXPLFileEditSaveAsTempFolder);
     // The new package's file, beside the path.
     wchar_t beside[4096] = {};
@@ -251,6 +252,7 @@ int CXPLDRUXFileEditor::SaveAs(const wchar_t* path, int32_t version, int32_t sub
         EosRemoveFile(beside);
     }
     EosRemoveDirTree(work.GetBuffer());
+    EosReleaseInUse(workMark);
     return rc;
 }
 

@@ -7,6 +7,7 @@
 #include "drux/interactive/XPLActions.h"
 #include "drux/interactive/XPLFormRecords.h"
 #include "drux/pages/XPLAnnotation.h"
+#include "drux/pages/XPLGraphicUnitEnumerator.h"
 #include "drux/pages/XPLTolerance.h"
 #include "foundation/EosStream.h"
 #include "foundation/Geometry2D.h"
@@ -26,8 +27,7 @@ namespace {
 // The edit target with which a unit is asked for leave to edit its
 // annotation.
 constexpr intptr_t kAnnotationTarget = 32;
-// The permission requests of drawing.
-constexpr int kViewRequest = 1;
+// The permission request of printing.
 constexpr int kPrintRequest = 3;
 
 const wchar_t* TextOrEmpty(const wchar_t* text)
@@ -232,8 +232,8 @@ void CXPLGraphicUnit::Render(ICPKOutputSystem* output, const __DK_MATRIX& ctm, c
     const bool printing = output != nullptr && output->IsPrinting() != 0;
     if (output != nullptr && Context != nullptr) {
         const CXPLSecurity* security = Context->GetSecurity();
-        if (security != nullptr && security->IsProtected() &&
-            RequestEdit(printing ? kPrintRequest : kViewRequest, nullptr) == 0)
+        if (printing ? security != nullptr && security->IsProtected() && RequestEdit(kPrintRequest, nullptr) == 0
+                     : !MayBeRead(kXPLUnitsViewable))
             return;
     }
     if (output != nullptr && IsWatermark()) {
@@ -255,6 +255,14 @@ void CXPLGraphicUnit::Render(ICPKOutputSystem* output, const __DK_MATRIX& ctm, c
             matrix = &adjusted;
     }
     Draw(output, *matrix, drawParam);
+}
+
+bool CXPLGraphicUnit::MayBeRead(int32_t what) const
+{
+    const CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
+    if (security == nullptr || what == kXPLUnitsAll)
+        return true;
+    return what == kXPLUnitsTextReadable ? security->MayTakeText(SegmentID) : security->MaySee(SegmentID);
 }
 
 void CXPLGraphicUnit::CollectPartPaths(std::vector<CUnicodeString>& paths)

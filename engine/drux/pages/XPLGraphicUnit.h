@@ -124,6 +124,11 @@ public:
     // hides; an annotation that must not zoom or rotate is drawn with the
     // view's scale and rotation undone. Never reports failure.
     void Render(ICPKOutputSystem* output, const __DK_MATRIX& ctm, const CXPLDrawParam* drawParam);
+    // Whether the rights of the unit's segment let a reader take what is
+    // asked of it (kXPLUnitsViewable: the sight of it, the check Render
+    // makes on screen; kXPLUnitsTextReadable: its text as well). True for
+    // kXPLUnitsAll and in a book without password security.
+    bool MayBeRead(int32_t what) const;
     bool IsWatermark() const;
     // True without an output system; false without an annotation; else
     // whether the output's hidden-content flags let its type show.

@@ -78,7 +78,7 @@ bool CXPLGraphicUnitEnumerator::Step()
         const int32_t kind = element != nullptr ? element->GetUnitKind() : 0;
         if (kind == kXPLUnitGraphicRef) {
             CXPLGraphicUnit* unit = static_cast<CXPLGraphicRef*>(element)->Unit;
-            if (unit != nullptr) {
+            if (unit != nullptr && (m_readFilter == kXPLUnitsAll || unit->MayBeRead(m_readFilter))) {
                 const int32_t type = unit->GetUnitKind();
                 if (m_descend && type == kXPLUnitCompositeGraphicUnit) {
                     CXPLGraphicUnitEnumerator* top = Top();
@@ -88,6 +88,7 @@ bool CXPLGraphicUnitEnumerator::Step()
                         m_nested.reset(composite->CreateUnitEnumeratorOfKind(m_typeFilter));
                         if (m_nested != nullptr) {
                             m_nested->m_descend = true;
+                            m_nested->m_readFilter = m_readFilter;
                             m_nested->m_depth = m_depth + 1;
                             m_nested->m_parent = this;
                             m_nested->m_composite = unit;

@@ -5,7 +5,9 @@
 // visited as if they were on the page, with the matrices of the enclosing
 // composite references combined. A composite already on the way down (one
 // that contains itself, directly or through others) is passed over, so
-// each is walked once per path.
+// each is walked once per path. In a protected book it can keep only the
+// units a reader may see, or only those whose text the reader may take
+// too; a composite the reader may not see is not entered.
 //
 // The enumerator only reads the model's lists: it must not outlive them or
 // run while they change (callers hold the page's read lock). There is no
@@ -22,6 +24,14 @@
 class CXPLBaseUnit;
 class CXPLLayer;
 class CXPLPageBlock;
+
+// Which units a walk keeps by what the book's rights let a reader take of
+// them (CXPLGraphicUnit::MayBeRead).
+enum : int32_t {
+    kXPLUnitsAll = 0,
+    kXPLUnitsViewable = 1,      // those drawing shows
+    kXPLUnitsTextReadable = 2,  // those drawing shows and whose text may be taken
+};
 
 class CXPLGraphicUnitEnumerator {
 public:
@@ -47,6 +57,9 @@ public:
     // replaced by the composites' own references.
     void SetDescendIntoComposites(bool descend) { m_descend = descend; }
     bool GetDescendIntoComposites() const { return m_descend; }
+    // Set by callers before the walk: references whose unit the rights
+    // refuse (kXPLUnitsViewable, kXPLUnitsTextReadable) are passed over.
+    void SetReadFilter(int32_t filter) { m_readFilter = filter; }
 
     // Advances to the next reference; false when the walk is over, and for
     // ever after.
@@ -82,6 +95,7 @@ private:
     bool m_firstLayer = true;
     bool m_firstBlock = true;
     int32_t m_typeFilter = 0;
+    int32_t m_readFilter = kXPLUnitsAll;
     bool m_descend = false;
     int32_t m_depth = 0;  // the number of composites this walk is inside
     // The walk this one descends from, and the composite it walks; null at

@@ -194,6 +194,17 @@ public:
     int GetTextUnitInfos(XEK_TEXTUNITINFOITEM** head) override;
     int GetPathInfos(XEK_PATHINFOITEM** head) override;
     int GetImageInfos(XEK_IMAGEINFOITEM** head) override;
+    // Whether the book's rights let a reader see the page: the View
+    // permission of the page's segment (always without password security).
+    // A page the reader may not see draws nothing and gives no text, hit or
+    // picture; each of its units also has the rights of its own segment.
+    bool MayBeSeen();
+    // Whether the book's rights let a reader read the page's content of the
+    // kind (kXPLReadText, kXPLReadPaths, kXPLReadImages): the document's
+    // read request, then the page's segment: its sight, and for text the
+    // export of its text too. The enumerators below are made only then, and
+    // pass over each unit its own segment's rights refuse.
+    bool MayReadContent(int32_t readKind);
     IXEKTextEnumerator* CreateTextEnumerator() override;
     void ReleaseTextEnumerator(IXEKTextEnumerator* enumerator) override { delete enumerator; }
     IXEKPathEnumerator* CreatePathEnumerator() override;
@@ -236,7 +247,8 @@ public:
     int Search(const __XEK_SEARCHQUERY* query, __XEK_SEARCHRESULT** results, uint64_t* count) override;
     int GetLastSearchCode() const { return m_lastSearchCode; }
     // The caller holds the page's lock or does not need it. 1 when the
-    // content cannot be had; 8 when memory runs out.
+    // content cannot be had; 8 when memory runs out. Only the texts whose
+    // text the book's rights let a reader take are read.
     int WholeText(CUnicodeString& text, bool separator, XPLPageTextLines* lines) override;
     int BoxedText(CUnicodeString& text, const __DK_BOX& box, bool separator, XPLPageTextLines* rows) override;
 
@@ -311,6 +323,11 @@ private:
     // null when the document refuses the read request of `readKind` (0
     // asks nothing). A page without content gives an empty walk.
     CXPLGraphicUnitEnumerator* CreateWalk(int32_t unitKind, int32_t readKind);
+    // WholeText over the texts the read filter keeps; `textWithheld`, when
+    // given, tells whether one of them is a text the reader may see but not
+    // take the text of.
+    int ReadingOrderText(int32_t readFilter, CUnicodeString& text, bool separator, XPLPageTextLines* lines,
+                         bool* textWithheld);
     CXEKGraphicRefEnumerator* CreateRefEnumerator(int32_t unitKind);
     // Frees the four info lists.
     void FreeInfoLists();

@@ -36,13 +36,15 @@ struct DistillerCode {
 };
 
 // Calls `visit` with every text code of the content in drawing order until
-// it answers false.
+// it answers false: of the texts whose text a reader may take, or with
+// `seenOnly` of all a reader may see.
 template <typename Visit>
-void DistillerWalkCodes(CXPLContent* content, bool enterComposites, Visit visit)
+void DistillerWalkCodes(CXPLPage* page, bool enterComposites, Visit visit, bool seenOnly = false)
 {
-    if (content == nullptr)
+    CXPLContent* content = page->GetContent();
+    if (content == nullptr || !(seenOnly ? page->MayBeSeen() : page->MayReadContent(kXPLReadText)))
         return;
-    CXPLTextCodeIterator codes(content, enterComposites);
+    CXPLTextCodeIterator codes(content, enterComposites, seenOnly ? kXPLUnitsViewable : kXPLUnitsTextReadable);
     DistillerCode current;
     while (codes.Next() != 0) {
         CXPLBaseUnit* reference = nullptr;
@@ -203,7 +205,7 @@ CXPLPageDistiller::CodeHit CXPLPageDistiller::FindNearestCode(double x, double y
             candidate.Set = true;
         }
     };
-    DistillerWalkCodes(Page->GetContent(), enterComposites, [&](const DistillerCode& code) {
+    DistillerWalkCodes(Page, enterComposites, [&](const DistillerCode& code) {
         const __DK_BOX& box = code.Box;
         if (box.x0 <= x && x <= box.x1 && box.y0 <= y && y <= box.y1) {
             answer.Code = code;
@@ -332,13 +334,16 @@ int CXPLPageDistiller::IsPointOnText(double x, double y)
 {
     CEosAutoRWLock guard(PageLock, CEosAutoRWLock::kRead);
     int found = 0;
-    DistillerWalkCodes(Page->GetContent(), true, [&](const DistillerCode& code) {
-        if (code.Reference != nullptr && code.Reference->HitTestWithMatrix(code.Matrix, x, y)) {
-            found = 1;
-            return false;
-        }
-        return true;
-    });
+    DistillerWalkCodes(
+        Page, true,
+        [&](const DistillerCode& code) {
+            if (code.Reference != nullptr && code.Reference->HitTestWithMatrix(code.Matrix, x, y)) {
+                found = 1;
+                return false;
+            }
+            return true;
+        },
+        true);
     return found;
 }
 
@@ -346,8 +351,7 @@ int CXPLPageDistiller::IsPointOnText(double x, double y)
 
 bool CXPLPageDistiller::MayReadText()
 {
-    void* kind = reinterpret_cast<void*>(static_cast<intptr_t>(kXPLReadText));
-    return Page->RequestEdit(kXPLRequestReadContent, kind) != 0;
+    return Page->MayReadContent(kXPLReadText);
 }
 
 int CXPLPageDistiller::SelectText(int32_t type, const wchar_t** text, uint32_t* textLength,
@@ -395,7 +399,7 @@ int CXPLPageDistiller::SelectFlow(const CodeHit& startHit, const CodeHit& endHit
     } else if (firstOrdinal == lastOrdinal && firstIndex >= 0 && lastIndex >= 0 && lastIndex < firstIndex) {
         std::swap(firstIndex, lastIndex);
     }
-    DistillerWalkCodes(Page->GetContent(), enterComposites, [&](const DistillerCode& code) {
+    DistillerWalkCodes(Page, enterComposites, [&](const DistillerCode& code) {
         if (code.Ordinal < firstOrdinal)
             return true;
         if (code.Ordinal > lastOrdinal)
@@ -426,7 +430,7 @@ int CXPLPageDistiller::SelectRect(bool enterComposites, double x1, double y1, do
         delete run;
     m_runs->Pieces.clear();
     const __DK_BOX area{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-    DistillerWalkCodes(Page->GetContent(), enterComposites, [&](const DistillerCode& code) {
+    DistillerWalkCodes(Page, enterComposites, [&](const DistillerCode& code) {
         const __DK_BOX& box = code.Box;
         if (box.x0 > area.x1 || box.x1 < area.x0 || box.y0 > area.y1 || box.y1 < area.y0)
             return true;
@@ -518,9 +522,11 @@ int CXPLPageDistiller::IsPointOnImage(double x, double y)
 {
     CEosAutoRWLock guard(PageLock, CEosAutoRWLock::kRead);
     CXPLContent* content = Page->GetContent();
-    if (content == nullptr)
+    if (content == nullptr || !Page->MayBeSeen())
         return 0;
     std::unique_ptr<CXPLGraphicUnitEnumerator> walk(content->CreateUnitEnumeratorOfKind(kXPLUnitImage));
+    if (walk != nullptr)
+        walk->SetReadFilter(kXPLUnitsViewable);
     while (walk != nullptr && walk->MoveNext()) {
         auto* reference = static_cast<CXPLGraphicRef*>(walk->Current());
         if (reference->HitTest(x, y))
@@ -539,6 +545,10 @@ int CXPLPageDistiller::GetImageAt(__XEK_IMAGEATINFO* info, double x, double y)
         content != nullptr ? content->CreateUnitEnumeratorOfKind(kXPLUnitImage) : nullptr);
     if (walk == nullptr)
         return kXPLDistillerNoImageWalk;
+    if (!Page->MayBeSeen())
+        return kXPLDistillerNoImage;
+    // Only a picture drawing shows is handed out.
+    walk->SetReadFilter(kXPLUnitsViewable);
     CXPLGraphicRef* hit = nullptr;
     while (walk->MoveNext()) {
         auto* reference = static_cast<CXPLGraphicRef*>(walk->Current());

@@ -71,6 +71,10 @@ int CXPLPage::Draw(ICPKOutputSystem* output, const __DK_MATRIX& matrix, const XP
         if (rc != 0)
             return rc == 1 ? kXPLPageDrawLoad : rc;
     }
+    // A page the reader may not see is left blank on screen, whatever
+    // segments the units it places are in.
+    if ((output == nullptr || output->IsPrinting() == 0) && !MayBeSeen())
+        return 0;
     DrawTemplates(output, matrix, state, 1, callback);
 
     XPLDrawState drawState;

@@ -4,14 +4,6 @@
 #include "drux/core/XPLDocument.h"
 #include "security/model/XPLSecurity.h"
 
-namespace {
-
-// The view request, put to the security descriptor for a page's segment.
-constexpr int32_t kHolderViewRequest = 1;
-constexpr int64_t kHolderRequestTarget = 256;
-
-}  // namespace
-
 CXPLPageHolder::~CXPLPageHolder()
 {
     if (m_document == nullptr)
@@ -34,11 +26,25 @@ int CXPLPageHolder::IsPageAvailable(int64_t pageID)
     // segment: the ID alone does not make it available.
     if (available != 0 && security->IsProtected()) {
         const int64_t segment = security->GetSegmentIDOfPage(n);
-        available = security->IsOperationAllowed(segment, kHolderViewRequest, kHolderRequestTarget) != 0 ? 1 : 0;
+        available = security->MaySee(segment) ? 1 : 0;
     }
     m_availableID = pageID;
     m_available = available;
     return available;
+}
+
+bool CXPLPageHolder::MayTakeTextOf(int64_t pageID)
+{
+    const CXPLSecurity* security =
+        m_document != nullptr && m_document->Context != nullptr ? m_document->Context->GetSecurity() : nullptr;
+    if (security == nullptr || !security->IsProtected())
+        return true;
+    if (auto known = m_textByID.find(pageID); known != m_textByID.end())
+        return known->second;
+    const int32_t n = m_document->FindPageIndex(pageID);
+    const bool allowed = n != 0 && security->MayTakeText(security->GetSegmentIDOfPage(n));
+    m_textByID[pageID] = allowed;
+    return allowed;
 }
 
 CXPLPage* CXPLPageHolder::GetPageByID(int64_t pageID)

@@ -1,5 +1,6 @@
 // The page's kit enumerators over its content, the four info lists built
 // from them, and the binding of Set operations to the references they name.
+#include "drux/core/XPLDocContext.h"
 #include "drux/core/kit/XEKGraphicRefEnumerator.h"
 #include "drux/core/kit/XEKImageEnumerator.h"
 #include "drux/core/kit/XEKPathEnumerator.h"
@@ -13,6 +14,7 @@
 #include "drux/pages/XPLPagePieceManager.h"
 #include "drux/text/XPLTimeLine.h"
 #include "foundation/EosSync.h"
+#include "security/model/XPLSecurity.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -64,16 +66,38 @@ private:
 
 // ---- Enumerators ----------------------------------------------------------------------------
 
+bool CXPLPage::MayBeSeen()
+{
+    const CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
+    return security == nullptr || security->MaySee(security->GetSegmentIDOfPage(PageNumber));
+}
+
+bool CXPLPage::MayReadContent(int32_t readKind)
+{
+    if (RequestEdit(kXPLRequestReadContent, reinterpret_cast<void*>(static_cast<intptr_t>(readKind))) == 0)
+        return false;
+    // The document's answer holds for content in no segment; the page's own
+    // segment has rights of its own.
+    const CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
+    if (security == nullptr)
+        return true;
+    const int64_t segment = security->GetSegmentIDOfPage(PageNumber);
+    return readKind == kXPLReadText ? security->MayTakeText(segment) : security->MaySee(segment);
+}
+
 CXPLGraphicUnitEnumerator* CXPLPage::CreateWalk(int32_t unitKind, int32_t readKind)
 {
     CXPLContent* content = GetContent();
-    if (readKind != 0 &&
-        RequestEdit(kXPLRequestReadContent, reinterpret_cast<void*>(static_cast<intptr_t>(readKind))) == 0)
+    if (readKind != 0 && !MayReadContent(readKind))
         return nullptr;
     CEosAutoRWLock guard(Lock, CEosAutoRWLock::kRead);
     if (content == nullptr)
         return new CXPLGraphicUnitEnumerator();
-    return content->CreateUnitEnumeratorOfKind(unitKind);
+    CXPLGraphicUnitEnumerator* walk = content->CreateUnitEnumeratorOfKind(unitKind);
+    // Each unit has the rights of its own segment too.
+    if (walk != nullptr && readKind != 0)
+        walk->SetReadFilter(readKind == kXPLReadText ? kXPLUnitsTextReadable : kXPLUnitsViewable);
+    return walk;
 }
 
 IXEKTextEnumerator* CXPLPage::CreateTextEnumerator()

@@ -4,6 +4,7 @@
 
 #include "drux/core/kit/XEKTextSearch.h"
 #include "drux/pages/XPLContent.h"
+#include "drux/pages/XPLGraphicUnitEnumerator.h"
 #include "drux/pages/XPLPage.h"
 #include "drux/text/XPLText.h"
 #include "drux/text/XPLTextCodeIterator.h"
@@ -111,12 +112,12 @@ wchar_t* PageTextCopy(const CUnicodeString& text)
     return copy;
 }
 
-// Calls `visit` with every text code of the content (composites entered),
-// its unit and the matrix that places it.
+// Calls `visit` with every text code of the content (composites entered)
+// that the read filter keeps, its unit and the matrix that places it.
 template <typename Visit>
-void PageTextWalk(CXPLContent* content, Visit visit)
+void PageTextWalk(CXPLContent* content, int32_t readFilter, Visit visit)
 {
-    CXPLTextCodeIterator codes(content, true);
+    CXPLTextCodeIterator codes(content, true, readFilter);
     while (codes.Next() != 0) {
         __DK_MATRIX matrix{1, 0, 0, 1, 0, 0};
         CXPLText* unit = nullptr;
@@ -183,15 +184,35 @@ XPL_PAGETEXTLINE::XPL_PAGETEXTLINE(const XPL_TEXTCODE& run, const __DK_MATRIX& m
 
 int CXPLPage::WholeText(CUnicodeString& text, bool separator, XPLPageTextLines* lines)
 {
+    return ReadingOrderText(kXPLUnitsTextReadable, text, separator, lines, nullptr);
+}
+
+int CXPLPage::ReadingOrderText(int32_t readFilter, CUnicodeString& text, bool separator, XPLPageTextLines* lines,
+                               bool* textWithheld)
+{
     text.Empty();
     if (lines != nullptr)
         lines->clear();
+    if (textWithheld != nullptr)
+        *textWithheld = false;
     CXPLContent* content = GetContent();
     if (content == nullptr)
         return 1;
+    // The page's own segment first: nothing of a page the reader may not
+    // see, no text of one whose text the reader may not take.
+    if (!MayBeSeen())
+        return 0;
+    if (!MayReadContent(kXPLReadText)) {
+        if (readFilter == kXPLUnitsTextReadable)
+            return 0;
+        if (textWithheld != nullptr)
+            *textWithheld = true;
+    }
     XPLPageTextLines groups;
     try {
-        PageTextWalk(content, [&](const CXPLText& unit, const XPL_TEXTCODE& code, const __DK_MATRIX& matrix) {
+        PageTextWalk(content, readFilter, [&](const CXPLText& unit, const XPL_TEXTCODE& code, const __DK_MATRIX& matrix) {
+            if (textWithheld != nullptr && !*textWithheld && !unit.MayBeRead(kXPLUnitsTextReadable))
+                *textWithheld = true;
             auto record = std::make_unique<XPL_PAGETEXTLINE>(code, matrix, unit.ReadDirection);
             if (groups.empty()) {
                 groups.emplace_back();
@@ -233,12 +254,15 @@ int CXPLPage::BoxedText(CUnicodeString& text, const __DK_BOX& area, bool separat
     CXPLContent* content = GetContent();
     if (content == nullptr)
         return 1;
+    if (!MayReadContent(kXPLReadText))
+        return 0;
     __DK_BOX box = area;
     NormalizeDKBox(box);
     XPLPageTextLines rows;
     try {
         std::vector<std::unique_ptr<XPL_PAGETEXTLINE>> records;
-        PageTextWalk(content, [&](const CXPLText& unit, const XPL_TEXTCODE& code, const __DK_MATRIX& matrix) {
+        PageTextWalk(content, kXPLUnitsTextReadable, [&](const CXPLText& unit, const XPL_TEXTCODE& code,
+                                                         const __DK_MATRIX& matrix) {
             const __DK_BOX placed = TransformDKBox(matrix, code.Bounds);
             // Touching edges count as inside.
             if (placed.x0 > box.x1 || placed.x1 < box.x0 || placed.y0 > box.y1 || placed.y1 < box.y0)
@@ -407,9 +431,12 @@ int CXPLPage::Search(const __XEK_SEARCHQUERY* query, __XEK_SEARCHRESULT** result
         m_lastSearchCode = kXPLPageSearchEmptyQuery;
         return kXEKSearchError;
     }
+    // A hit is found in every text the reader may see; its excerpt is given
+    // only when the reader may take the text of everything seen on the page.
     CUnicodeString pageText;
     XPLPageTextLines groups;
-    if (int rc = WholeText(pageText, false, &groups)) {
+    bool textWithheld = false;
+    if (int rc = ReadingOrderText(kXPLUnitsViewable, pageText, false, &groups, &textWithheld)) {
         m_lastSearchCode = EosSiteCode(rc, kXPLPageSearchText);
         return kXEKSearchError;
     }
@@ -437,7 +464,7 @@ int CXPLPage::Search(const __XEK_SEARCHQUERY* query, __XEK_SEARCHRESULT** result
             pattern = SearchTextOptionNoOp(pattern);
     }
     const bool wholeWord = query->WholeWord != 0 && PageTextAllAsciiAlnum(queryText);
-    const int64_t context = query->Context;
+    const int64_t context = textWithheld ? -1 : query->Context;
 
     // Where each record starts in the page text.
     std::vector<uint64_t> starts;

@@ -20,25 +20,45 @@ constexpr uint32_t kTempNameLength = 1 + 5 + 6;
 
 }  // namespace
 
-int XPLGetTempFilePath(const CUnicodeString& folder, CUnicodeString& path)
+namespace {
+
+// The folder the work folders go in: the given one, else the system's
+// temporary folder (empty when there is none).
+CUnicodeString TempFolderBase(const CUnicodeString& folder)
+{
+    if (!folder.IsEmpty())
+        return folder;
+    wchar_t system[kTempPathSize] = {};
+    if (EosGetTempDirectory(kTempPathSize, system) == 0)
+        return CUnicodeString();
+    return CUnicodeString(system);
+}
+
+}  // namespace
+
+int XPLGetTempFilePath(const CUnicodeString& folder, CUnicodeString& path, int* inUse)
 {
     path.Empty();
-    CUnicodeString base = folder;
-    int tooLong = kXPLTempFolderName;
-    if (base.IsEmpty()) {
-        wchar_t system[kTempPathSize] = {};
-        if (EosGetTempDirectory(kTempPathSize, system) == 0)
-            return kXPLTempNoSystemFolder;
-        base = system;
-        tooLong = kXPLTempSystemName;
-    }
+    if (inUse != nullptr)
+        *inUse = -1;
+    const CUnicodeString base = TempFolderBase(folder);
+    if (base.IsEmpty())
+        return kXPLTempNoSystemFolder;
+    const int tooLong = folder.IsEmpty() ? kXPLTempSystemName : kXPLTempFolderName;
     if (base.GetLength() + kTempNameLength >= static_cast<uint32_t>(kTempPathSize))
         return tooLong;
     wchar_t made[kTempPathSize] = {};
-    if (EosCreatePrivateTempDirectory(kTempPathSize, made, base.GetBuffer(), kTempPrefix) == 0)
+    if (EosCreatePrivateTempDirectory(kTempPathSize, made, base.GetBuffer(), kTempPrefix, inUse) == 0)
         return kXPLTempCreateFailed;
     path = made;
     return 0;
+}
+
+void XPLRemoveStaleTempFolders(const CUnicodeString& folder)
+{
+    const CUnicodeString base = TempFolderBase(folder);
+    if (!base.IsEmpty())
+        EosRemoveStaleTemporaries(base.GetBuffer(), kTempPrefix, true);
 }
 
 const wchar_t* XPLFileNameOf(const CUnicodeString& path)

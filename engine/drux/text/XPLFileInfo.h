@@ -30,10 +30,16 @@ enum : int {
 
 // Makes a new private folder "~DRUX" + six random characters (mode 0700,
 // readable only by this user) in the folder, or in the system's temporary
-// folder when the folder is empty, and answers its path. 21180047 when there
-// is no system folder, 21180050 (system folder) or 21180056 (given folder)
-// when the path would be too long, 21180060 when the folder cannot be made.
-int XPLGetTempFilePath(const CUnicodeString& folder, CUnicodeString& path);
+// folder when the folder is empty, marked in use (EosCreatePrivateTempDirectory;
+// the mark in *inUse, to be released once the folder is removed), and
+// answers its path. 21180047 when there is no system folder, 21180050
+// (system folder) or 21180056 (given folder) when the path would be too
+// long, 21180060 when the folder cannot be made.
+int XPLGetTempFilePath(const CUnicodeString& folder, CUnicodeString& path, int* inUse = nullptr);
+// Removes the folders XPLGetTempFilePath made in the folder (the system's
+// temporary folder when it is empty) that no living process marks in use:
+// those of processes that were killed.
+void XPLRemoveStaleTempFolders(const CUnicodeString& folder);
 
 // Reads a whole local file into the record, named after the file: 21180159
 // for an empty path; the open failure (21180163 for a generic one) or the

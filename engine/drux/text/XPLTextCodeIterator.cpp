@@ -22,11 +22,12 @@ int CXPLTextCodeList::Next()
     return CurrentCode != nullptr ? 1 : 0;
 }
 
-CXPLTextCodeIterator::CXPLTextCodeIterator(const CXPLContent* content, bool enterComposites)
+CXPLTextCodeIterator::CXPLTextCodeIterator(const CXPLContent* content, bool enterComposites, int32_t readFilter)
     : Units(std::make_unique<CXPLGraphicUnitEnumerator>(content != nullptr ? content->Layers : nullptr,
                                                         kTextCodeIteratorUnitKind))
 {
     Units->SetDescendIntoComposites(enterComposites);
+    Units->SetReadFilter(readFilter);
 }
 
 CXPLTextCodeIterator::~CXPLTextCodeIterator() = default;

@@ -8,6 +8,7 @@
 
 #include "foundation/DKTypes.h"
 
+#include <cstdint>
 #include <memory>
 
 class CXPLBaseUnit;
@@ -36,8 +37,11 @@ class CXPLTextCodeIterator {
 public:
     // Over the references to text units of the content (null walks nothing);
     // with `enterComposites` the texts inside composite units too, each with
-    // the matrices of its enclosing references combined.
-    explicit CXPLTextCodeIterator(const CXPLContent* content, bool enterComposites = false);
+    // the matrices of its enclosing references combined; with a read filter
+    // (kXPLUnitsViewable, kXPLUnitsTextReadable) only the texts the book's
+    // rights let a reader see, or take the text of.
+    explicit CXPLTextCodeIterator(const CXPLContent* content, bool enterComposites = false,
+                                  int32_t readFilter = 0);
     ~CXPLTextCodeIterator();
     CXPLTextCodeIterator(const CXPLTextCodeIterator&) = delete;
     CXPLTextCodeIterator& operator=(const CXPLTextCodeIterator&) = delete;

@@ -830,6 +830,9 @@ int CEosXDAContainer::OpenFileBody(const wchar_t* path, bool readOnly, int revis
     }
     m_sourceKind = kXDASourceFile;
     m_packagePath = path;
+    // What a save of a book in this folder that was stopped (its process
+    // killed) left beside it.
+    XDARemoveStaleBesideFiles(m_packagePath);
     return 0;
 }
 

@@ -49,6 +49,11 @@ enum : int {
     kXDASourceMemory = 5,
 };
 
+// Removes the files a stopped save (its process killed) left beside
+// packages in the folder of the package's file (links followed), leaving
+// those a living process is writing (XDAContainerSave.cpp).
+void XDARemoveStaleBesideFiles(const std::wstring& packagePath);
+
 class CEosXDAContainer : public druxns::IEosContainer {
 public:
     CEosXDAContainer(const std::wstring& workFolder, const std::wstring& resourceFolder,

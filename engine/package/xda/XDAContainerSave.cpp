@@ -15,7 +15,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
+#include "foundation/EosDiagnostic.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosFileStream.h"
 #include "foundation/EosStream.h"
@@ -67,6 +69,18 @@ enum : int {
     kSiteLinkSyncLinked = 10051596,
 };
 
+// The name that files written beside a package begin with.
+const wchar_t kXDABesidePrefix[] = L"~~XDA";
+
+// A failure after the write that made a save's new state the package's: it
+// is told to the diagnostic hook, and the save answers success (0).
+int ReportAfterLink(const char* step, int code)
+{
+    const std::string message = std::string("the book is saved, but ") + step + " failed with " + std::to_string(code);
+    EosReportDiagnostic(kEosDiagWarning, "xda", message.c_str());
+    return 0;
+}
+
 // ---- Writing beside a file and renaming it over -----------------------------------------------
 
 std::string Narrow(const std::wstring& path)
@@ -106,18 +120,22 @@ std::wstring ResolveTarget(const std::wstring& path)
 }
 
 // A new work file beside target, in the same folder, open for reading and
-// writing; its path in *path.
-int MakeBesideFile(const std::wstring& target, IEosStream** stream, std::wstring* path)
+// writing; its path in *path and its in-use mark in *mark, which the caller
+// ends once the file is removed or in its place (a later open of a book in
+// that folder removes such a file only when no living process marks it).
+int MakeBesideFile(const std::wstring& target, IEosStream** stream, std::wstring* path, int* mark)
 {
     *stream = nullptr;
     wchar_t name[4096];
-    FILE* file = EosCreateTempFile(4096, name, FolderOf(target).c_str(), L"~~XDA");
+    FILE* file = EosCreateTempFile(4096, name, FolderOf(target).c_str(), kXDABesidePrefix, mark);
     if (!file)
         return kXDAFileStream;
     std::fclose(file);
     EosFileStreamParam param = {name, 1};
     if (CreateEosStream(stream, kEosKindFile, &param, kEosModeUpdateNew) != kEosOK) {
         EosRemoveFile(name);
+        EosReleaseInUse(*mark);
+        *mark = -1;
         return kXDAFileStream;
     }
     *path = name;
@@ -147,6 +165,11 @@ bool StillNamesPackage(IEosStream* package, const std::wstring& path)
 }
 
 }  // namespace
+
+void XDARemoveStaleBesideFiles(const std::wstring& packagePath)
+{
+    EosRemoveStaleTemporaries(FolderOf(ResolveTarget(packagePath)).c_str(), kXDABesidePrefix, false);
+}
 
 // ---- Collecting -----------------------------------------------------------------------------------
 
@@ -403,7 +426,10 @@ void CEosXDAContainer::ReplaceHistoryWith(CEosEntryBlock* block, bool all)
 // it, and that write is made durable before the next one. A save that stops
 // at any write (it fails, or the process stops there and later writes never
 // reach the file) leaves the package reading entirely as before or entirely
-// as after it.
+// as after it. That linking write decides the save's answer: once it is
+// made the package reads as after the save, which a failure of what
+// follows (its sync, a merge's tidying) does not undo; such a failure is
+// reported to the diagnostic hook and the save answers success.
 
 int CEosXDAContainer::LinkBlock(IEosStream* output, CEosEntryBlock* block, int64_t offset, int count,
                                 int missingSite, int onlySite, int countSite, bool* linked)
@@ -438,7 +464,9 @@ int CEosXDAContainer::LinkBlock(IEosStream* output, CEosEntryBlock* block, int64
     if (linked)
         *linked = true;
     rc = EosSyncStream(output);
-    return rc == kEosOK ? 0 : EosSiteCode(rc, kSiteLinkSyncLinked);
+    if (rc != kEosOK)
+        ReportAfterLink("the sync after the block was linked", EosSiteCode(rc, kSiteLinkSyncLinked));
+    return 0;
 }
 
 int CEosXDAContainer::AppendBlock(IEosStream* output, bool merge)
@@ -550,19 +578,24 @@ int CEosXDAContainer::MergeBlocks(IEosStream* output)
     const int64_t positions[2] = {c + length, c};
     for (int copyIndex = 0; copyIndex < 2; ++copyIndex) {
         const int64_t at = positions[copyIndex];
+        // Once the first copy is linked the package reads as after the
+        // save: the second copy only tidies the file.
+        auto failed = [&](int code) {
+            return copyIndex == 0 ? code : ReportAfterLink("the merged block's second copy", code);
+        };
         if (work->Seek(f + 8, kEosSeekStart) != kEosOK ||
             WriteXDAValue(work, m_width, at + g) != kEosOK || work->Flush() != kEosOK)
-            return kSiteMergeDataBase;
+            return failed(kSiteMergeDataBase);
         if (output->Seek(at, kEosSeekStart) != kEosOK)
-            return kSiteMergeCopySeek;
+            return failed(kSiteMergeCopySeek);
         rc = CopyEosStream(output, work, nullptr, kEosSeekCurrent, kEosSeekStart, 0, h);
         if (rc != kEosOK)
-            return EosSiteCode(rc, kSiteMergeCopy);
+            return failed(EosSiteCode(rc, kSiteMergeCopy));
         bool linked = false;
         rc = LinkBlock(output, block, at, n - 1, kXDARecordMissing, kSiteMergeLinkOnly,
                        kSiteMergeLinkNext, &linked);
         if (!linked)
-            return rc;
+            return copyIndex == 0 ? rc : ReportAfterLink("the merged block's second copy", rc);
         if (copyIndex == 0) {
             // The package reads the merged block from now on.
             m_retired.push_back(m_blocks[n - 1]);
@@ -572,16 +605,16 @@ int CEosXDAContainer::MergeBlocks(IEosStream* output)
             ReplaceHistoryWith(block, false);
         }
         block->Rebind(output, at + f, at + g);
-        if (rc != 0)
-            return rc;
     }
 
     // 5. The first copy is cut off again.
     rc = output->SetLength(c + length);
     if (rc != kEosOK)
-        return EosSiteCode(rc, kSiteMergeCut);
+        return ReportAfterLink("cutting the merged block's first copy", EosSiteCode(rc, kSiteMergeCut));
     rc = EosSyncStream(output);
-    return rc == kEosOK ? 0 : EosSiteCode(rc, kSiteMergeSyncCut);
+    if (rc != kEosOK)
+        ReportAfterLink("the sync after the cut", EosSiteCode(rc, kSiteMergeSyncCut));
+    return 0;
 }
 
 // ---- Save ---------------------------------------------------------------------------------------------
@@ -632,6 +665,7 @@ int CEosXDAContainer::SaveBody(const wchar_t* pathArgument, int saveMode, int me
     const bool incremental = (saveMode & 1) != 0;
     IEosStream* output = nullptr;
     std::wstring besidePath;   // a file written beside its final place
+    int besideMark = -1;       // its in-use mark
     std::wstring finalPath;    // where it goes at the end
     IEosStream* workOutput = nullptr;  // rewrite of a package that is not a file
     int rc = 0;
@@ -645,6 +679,8 @@ int CEosXDAContainer::SaveBody(const wchar_t* pathArgument, int saveMode, int me
             }
             EosRemoveFile(besidePath.c_str());
         }
+        EosReleaseInUse(besideMark);
+        besideMark = -1;
         if (m_package)
             m_package->Open(kEosModeRead);
         LookupSchema();
@@ -671,7 +707,7 @@ int CEosXDAContainer::SaveBody(const wchar_t* pathArgument, int saveMode, int me
             output = m_package;
         } else if (m_sourceKind == kXDASourceFile || m_sourceKind == kXDASourceWorkFile) {
             finalPath = ResolveTarget(m_packagePath);
-            rc = MakeBesideFile(finalPath, &output, &besidePath);
+            rc = MakeBesideFile(finalPath, &output, &besidePath, &besideMark);
             if (rc != 0)
                 return finish(kXDAWorkStream);
         } else {
@@ -688,7 +724,7 @@ int CEosXDAContainer::SaveBody(const wchar_t* pathArgument, int saveMode, int me
         if (path.empty())
             return finish(kSiteSaveNewFileNoPath);
         finalPath = ResolveTarget(path);
-        rc = MakeBesideFile(finalPath, &output, &besidePath);
+        rc = MakeBesideFile(finalPath, &output, &besidePath, &besideMark);
         if (rc != 0)
             return finish(rc);
     }
@@ -815,6 +851,11 @@ int CEosXDAContainer::SaveBody(const wchar_t* pathArgument, int saveMode, int me
         if (rc != 0)
             return finish(rc);
         besidePath.clear();
+        // The file is the book now: its mark ends before the book is opened
+        // again (closing any descriptor of a file drops the process's locks
+        // of its other descriptors).
+        EosReleaseInUse(besideMark);
+        besideMark = -1;
         // The new file becomes the package, also in place of the old one at
         // the same path: a file stream stays with the file it opened.
         const uint8_t noLock = sameTarget && m_sourceKind == kXDASourceWorkFile ? 1 : 0;

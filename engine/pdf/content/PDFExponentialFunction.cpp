@@ -9,7 +9,7 @@
 namespace {
 
 // Reads C0 or C1 into values; the count read in *count. An array of more
-// than 8 numbers, or a non-number in it, fails.
+// than kSLFunctionMaxValues numbers, or a non-number in it, fails.
 bool ReadCoefficients(const COLArray* array, double* values, int32_t* count)
 {
     if (array->GetCount() > kSLFunctionMaxValues)

@@ -19,11 +19,12 @@ enum : int32_t {
     kFunctionExponential = 2,
     kFunctionStitching = 3,
     kFunctionCalculator = 4,
-    // Domain and Range hold at most 8 pairs; a 17th element is ignored.
+    // Domain and Range hold at most kSLFunctionMaxValues pairs; one odd
+    // element past them is ignored.
     kMaxBoundsElements = 2 * kSLFunctionMaxValues + 1,
 };
 
-// Reads a Domain or Range array (at most 17 elements) into pairs; the pair
+// Reads a Domain or Range array (at most kMaxBoundsElements) into pairs; the pair
 // count in *count.
 bool ReadBounds(const COLArray* array, double (*pairs)[2], int32_t* count)
 {

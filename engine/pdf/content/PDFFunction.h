@@ -21,7 +21,9 @@ class COLArray;
 class COLDict;
 
 enum : int32_t {
-    kSLFunctionMaxValues = 8,  // inputs and outputs of one function
+    // Inputs and outputs of one function: as many as a colour has
+    // components (a DeviceN space of many colorants and its shadings).
+    kSLFunctionMaxValues = 32,
     // Functions nested in stitching functions (and colour spaces in colour
     // spaces) deeper than this are refused, so a reference cycle in a file
     // cannot recurse without end.
@@ -70,7 +72,7 @@ public:
     // Whether construction succeeded.
     virtual bool IsOk() const = 0;
 
-    // Reads Domain (at most 17 numbers: m = length div 2) and Range (the
+    // Reads Domain (at most 65 numbers: m = length div 2) and Range (the
     // same, n = length div 2, has-range set). False when Domain is missing,
     // either array is too long, or an element used is not a number.
     bool InitDomainRange(COLDict* dict);
@@ -83,8 +85,8 @@ public:
     double GetRangeMin(int32_t i) const { return m_range[i][0]; }
     double GetRangeMax(int32_t i) const { return m_range[i][1]; }
 
-    // Reads count pairs of numbers (at most 8) from the array; false at a
-    // non-number.
+    // Reads count pairs of numbers (at most kSLFunctionMaxValues) from the
+    // array; false at a non-number.
     static bool ReadPairs(const COLArray* array, int32_t count, double (*pairs)[2]);
 
 protected:

@@ -1,12 +1,12 @@
-// CPDFIdentityFunction: the function named "Identity", which copies its 8
-// inputs to its 8 outputs.
+// CPDFIdentityFunction: the function named "Identity", which copies its
+// kSLFunctionMaxValues inputs to as many outputs.
 #pragma once
 
 #include "pdf/content/PDFFunction.h"
 
 class CPDFIdentityFunction : public CPDFFunction {
 public:
-    // m = n = 8, every domain pair 0..1, no range.
+    // m = n = kSLFunctionMaxValues, every domain pair 0..1, no range.
     CPDFIdentityFunction();
 
     CPDFFunction* Clone() const override { return new CPDFIdentityFunction(*this); }

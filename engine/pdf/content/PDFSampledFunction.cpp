@@ -24,7 +24,7 @@ CPDFSampledFunction::CPDFSampledFunction(const CDPKObjectHandle& object,
                                          CPDFFunctionBudget& budget)
 {
     COLDict* dict = SLDictOf(object);
-    if (!InitDomainRange(dict) || !HasRange())
+    if (!InitDomainRange(dict) || !HasRange() || m_inputs > kMaxInputs)
         return;
     const COLArray* sizes = SLAsArray(dict->Get("Size"));
     if (!sizes || sizes->GetCount() != m_inputs)
@@ -149,7 +149,7 @@ void CPDFSampledFunction::Transform(const double* in, double* out) const
         fraction[i] = x - lower[i];
     }
     const int32_t corners = 1 << m_inputs;
-    double s[1 << kSLFunctionMaxValues];
+    double s[1 << kMaxInputs];
     for (int32_t j = 0; j < m_outputs; ++j) {
         for (int32_t c = 0; c < corners; ++c) {
             int64_t index = 0;

@@ -1,5 +1,6 @@
 // CPDFSampledFunction: a PDF function of type 0, a table of samples on a
-// grid of m dimensions, interpolated multilinearly.
+// grid of m dimensions, interpolated multilinearly. An evaluation visits the
+// 2^m corners of its cell, so m is at most kMaxInputs.
 //
 // Sample values are read once at construction and kept as doubles
 // normalised to 0..1, outputs interleaved, input 0 varying fastest. A stream
@@ -15,6 +16,8 @@ class COLStream;
 
 class CPDFSampledFunction : public CPDFFunction {
 public:
+    static constexpr int32_t kMaxInputs = 8;
+
     // Builds from a function stream (a dictionary has no samples and is not
     // ok). The table's sample count is taken from the budget before anything
     // is allocated, so a hostile Size cannot size the memory.

@@ -43,8 +43,9 @@ enum : int32_t {
 };
 
 enum : int32_t {
-    // The working buffers between a space and the one below it.
-    kSLColorMaxComps = 8,
+    // The components of a space at most, and the working buffers between a
+    // space and the one below it.
+    kSLColorMaxComps = 32,
     // Spaces nested in spaces deeper than this give no colour space, so a
     // reference cycle in a file cannot recurse without end.
     kSLColorSpaceMaxDepth = 8,

@@ -1,4 +1,4 @@
-// CSLDeviceNColorSpace: DeviceN, up to 8 named colorants converted together
+// CSLDeviceNColorSpace: DeviceN, up to 32 named colorants converted together
 // through one tint transform into the alternate space.
 #pragma once
 
@@ -15,7 +15,7 @@ public:
     CSLDeviceNColorSpace(const CSLDeviceNColorSpace& other);
 
     // From [/DeviceN names alternate tintTransform attributes?]; null when
-    // the array has not 4 or 5 elements, names is not an array of at most 8
+    // the array has not 4 or 5 elements, names is not an array of at most 32
     // names, or the alternate or tint transform cannot be made.
     static CSLColorSpace* Create(COLArray* array, int32_t depth, CPDFFunctionBudget& budget);
 

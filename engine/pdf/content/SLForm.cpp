@@ -162,7 +162,9 @@ bool CSLForm::Load(CSLState* state, uint32_t pass, CSLNestingGuard* guard)
     });
     if (!ran)
         return false;
-    if (group->GetCount() == 0)
+    // A form that paints nothing is not drawn, unless it is a soft mask's
+    // group: its mask is then its backdrop everywhere.
+    if (group->GetCount() == 0 && !m_mask)
         m_phase = kPhaseEmpty;
     auto old = m_groups.find(state);
     if (old != m_groups.end())

@@ -128,6 +128,17 @@ double SLMatrixTransformDistance(const SLMatrix& m, double w)
     return w * std::sqrt((x * x + y * y) / 2);
 }
 
+void SLMatrixScales(const SLMatrix& m, double* shortest, double* longest)
+{
+    // The square roots of the eigenvalues of the linear part times its
+    // transpose.
+    const double sum = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d;
+    const double det = m.a * m.d - m.b * m.c;
+    const double root = std::sqrt(std::max(0.0, sum * sum - 4 * det * det));
+    *longest = std::sqrt((sum + root) / 2);
+    *shortest = std::sqrt(std::max(0.0, (sum - root) / 2));
+}
+
 double SLMatrixTransformLength(const SLMatrix& m, double x)
 {
     return std::hypot(m.a * x, m.b * x);

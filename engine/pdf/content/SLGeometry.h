@@ -43,6 +43,9 @@ int32_t SLMatrixInvert(const SLMatrix& m, SLMatrix& out);
 // w times the length of the image of (1, 1) divided by the square root of 2
 // (line widths).
 double SLMatrixTransformDistance(const SLMatrix& m, double w);
+// How much the linear part stretches a unit vector at least and at most,
+// over all directions.
+void SLMatrixScales(const SLMatrix& m, double* shortest, double* longest);
 // The length of the image of (x, 0).
 double SLMatrixTransformLength(const SLMatrix& m, double x);
 // The length of the image of (0, y).

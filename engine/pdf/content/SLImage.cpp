@@ -73,10 +73,51 @@ const char* LastFilter(const COLDict* dict)
     return filter.IsName() ? filter.GetName() : "";
 }
 
+bool IsDCT(const COLDict* dict)
+{
+    const char* last = LastFilter(dict);
+    return std::strcmp(last, "DCTDecode") == 0 || std::strcmp(last, "DCT") == 0;
+}
+
 bool IsJPX(const COLDict* dict)
 {
     const char* last = LastFilter(dict);
     return std::strcmp(last, "JPXDecode") == 0;
+}
+
+// An image thinner than a pixel across an axis (a rule drawn as an image
+// of one sample, say) covers the pixel its middle falls in: its rounded
+// corners would otherwise meet and clip it away. The corners before the
+// middle go to that pixel's start, the others to its end.
+void WidenToAPixel(const SLMatrix& device, int64_t corners[8], int32_t box[4])
+{
+    static const double kUnit[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    double exact[8];
+    for (int i = 0; i < 4; ++i)
+        SLMatrixTransformPoint(&exact[2 * i], &exact[2 * i + 1], device, kUnit[i][0], kUnit[i][1]);
+    for (int axis = 0; axis < 2; ++axis) {
+        if (box[axis + 2] != box[axis])
+            continue;
+        double low = exact[axis], high = exact[axis];
+        for (int i = 1; i < 4; ++i) {
+            low = std::min(low, exact[2 * i + axis]);
+            high = std::max(high, exact[2 * i + axis]);
+        }
+        const double middle = (low + high) / 2;
+        if (!(high > low) || !(std::fabs(middle) < 1e9))
+            continue;
+        const int64_t start = int64_t(std::floor(middle));
+        for (int i = 0; i < 4; ++i)
+            corners[2 * i + axis] = exact[2 * i + axis] < middle ? start : start + 1;
+        box[axis] = int32_t(start);
+        box[axis + 2] = int32_t(start + 1);
+    }
+}
+
+// A sample of 0..top widened to 0..255; as it is when top is 0.
+uint8_t WidenedSample(int32_t sample, int32_t top)
+{
+    return top > 0 ? uint8_t(std::min(sample, top) * 255 / top) : uint8_t(sample);
 }
 
 // Reads big-endian bytes; false at the end of the data.
@@ -344,7 +385,10 @@ bool CSLImage::Decode()
     if (!(wd >= 1 && hd >= 1 && wd <= double(kMaxPixels) && hd <= double(kMaxPixels)))
         return false;
     const int32_t width = int32_t(wd), height = int32_t(hd);
-    if (int64_t(width) * height > kMaxPixels)
+    // Only JPEG data kept as it is may be larger: it is decoded at the
+    // reduced scale it is drawn at.
+    m_beyondDecoding = int64_t(width) * height > kMaxPixels;
+    if (int64_t(width) * height > (IsDCT(SLDictOf(m_stream)) ? kMaxKeptPixels : kMaxPixels))
         return false;
 
     const CDPKObjectHandle imageMask = Entry("ImageMask", "IM");
@@ -362,26 +406,28 @@ bool CSLImage::Decode()
     int32_t bpc = 8;
     int32_t jpxComps = 0;
     m_extraChannels = 0;
-    bool narrowed = false;
+    m_jpxSampleTop = 0;
+    bool depthFromData = false;
     if (IsJPX(dict)) {
         // The codestream tells its own depth and, without ColorSpace, its
         // components; opacity channels come after the colour.
         if (ICommonStream* data = OpenData(m_stream)) {
             SLJPXLayout layout;
             ReadJPXHeader(data->GetBaseStream() == data ? data : data->GetBaseStream(), &layout);
-            if (!SLIsNumber(bpcEntry) && layout.bits > 0)
-                bpc = layout.bits;
-            // The decoder narrows deeper samples to their top 8 bits,
-            // whatever BitsPerComponent says.
-            narrowed = layout.bits > 8;
-            if (narrowed)
+            // The data's depth overrides BitsPerComponent, and the decoder
+            // gives a byte a sample: deeper samples narrowed to their top 8
+            // bits, shallower ones as they are (widened when read, see
+            // m_jpxSampleTop).
+            depthFromData = layout.bits > 0;
+            if (depthFromData)
                 bpc = 8;
+            m_jpxSampleTop = layout.bits > 0 && layout.bits < 8 ? (1 << layout.bits) - 1 : 0;
             jpxComps = layout.channels - layout.alpha;
             m_extraChannels = layout.alpha;
             data->Release();
         }
     }
-    if (SLIsNumber(bpcEntry) && !narrowed)
+    if (SLIsNumber(bpcEntry) && !depthFromData)
         bpc = int32_t(SLClampTo(bpcEntry.GetNumber(), 0, 64));
     else if (isMask)
         bpc = 1;
@@ -404,7 +450,7 @@ bool CSLImage::Decode()
         return false;
     bool ok = false;
     if (m_stencil) {
-        ok = bpc == 1 && DecodeStencil(data, Entry("Decode", "D"));
+        ok = bpc == 1 && !m_beyondDecoding && DecodeStencil(data, Entry("Decode", "D"));
     } else {
         CDPKObjectHandle spaceEntry = dict ? dict->GetDirect("ColorSpace") : CDPKObjectHandle::None();
         if (!spaceEntry.HasValue() && dict)
@@ -553,9 +599,15 @@ bool CSLImage::DecodeSamples(ICommonStream* data)
 
     if (!m_decodeAll && KeepEncodedData(data))
         return true;
+    if (m_beyondDecoding)
+        return false;
 
     const int32_t mode = m_space->GetMode();
     const int32_t bpc = m_bpc;
+    // Samples of JPEG 2000 data shallower than 8 bits: an index stays
+    // itself, a colour component is widened to 8 bits.
+    const int32_t widenFrom = mode == kSLColorSpaceIndexed ? 0 : m_jpxSampleTop;
+    auto widened = [widenFrom](int32_t sample) { return WidenedSample(sample, widenFrom); };
     const bool paletteForm = (mode == kSLColorSpaceIndexed || (mode == kSLColorSpaceDeviceGray && bpc != 2)) &&
                              m_maskKind != kMaskColorKey && (bpc == 1 || bpc == 4 || bpc == 8) &&
                              m_extraChannels == 0;
@@ -566,7 +618,7 @@ bool CSLImage::DecodeSamples(ICommonStream* data)
         const int32_t entries = 1 << bpc;
         m_palette.assign(size_t(entries), 0);
         for (int32_t s = 0; s < entries; ++s) {
-            const uint8_t sample = uint8_t(s);
+            const uint8_t sample = widened(s);
             double rgb[3] = {0, 0, 0};
             m_map->GetRGB(&sample, rgb, false);
             m_palette[size_t(s)] = PaletteEntry(rgb);
@@ -593,6 +645,9 @@ bool CSLImage::DecodeSamples(ICommonStream* data)
             if (!rows.GetPixels(m_raw.data() + size_t(r) * line, int32_t(line)))
                 break;
     }
+    if (widenFrom > 0)
+        for (uint8_t& sample : m_raw)
+            sample = widened(sample);
     m_rawPending = true;
     WriteHeader(m_width, m_height, 24, 0);
     return true;
@@ -619,7 +674,7 @@ void CSLImage::ReadSamplesWithOpacity(ICommonStream* data, int32_t comps)
             const uint8_t* pixel = pixels.data() + size_t(x) * size_t(channels);
             std::memcpy(colour + size_t(x) * size_t(comps), pixel, size_t(comps));
             if (useOpacity)
-                m_maskAlpha[size_t(r) * size_t(m_width) + size_t(x)] = pixel[comps];
+                m_maskAlpha[size_t(r) * size_t(m_width) + size_t(x)] = WidenedSample(pixel[comps], m_jpxSampleTop);
         }
     }
     if (useOpacity) {
@@ -907,6 +962,7 @@ void CSLImage::DrawUnmasked(const SLDrawContext& context, CSLState* state)
     int64_t corners[8];
     int32_t box[4];
     SLMatrixImageCorners(device, corners, box);
+    WidenToAPixel(device, corners, box);
     // An image wholly outside the clip draws nothing.
     if (box[2] < std::min(clip.x0, clip.x1) || box[0] > std::max(clip.x0, clip.x1) ||
         box[3] < std::min(clip.y0, clip.y1) || box[1] > std::max(clip.y0, clip.y1))

@@ -6,8 +6,9 @@
 // draws itself through the output system under its state's CTM.
 //
 // Every size read from the file is checked before it sizes a buffer: an
-// image of more than kMaxPixels pixels, or whose samples would take more
-// than kMaxSampleBytes, is refused.
+// image of more than kMaxPixels pixels (kMaxKeptPixels for JPEG data kept
+// as it is), or whose samples would take more than kMaxSampleBytes, is
+// refused.
 #pragma once
 
 #include "pdf/content/SLGraphics.h"
@@ -27,6 +28,9 @@ class ICommonStream;
 class CSLImage : public ISLGraphics {
 public:
     static constexpr int64_t kMaxPixels = int64_t{1} << 26;
+    // JPEG data drawn as it is kept (grey or RGB, without a mask) is
+    // decoded at the scale it is drawn at, and may have up to this many.
+    static constexpr int64_t kMaxKeptPixels = int64_t{1} << 28;
     static constexpr int64_t kMaxSampleBytes = int64_t{1} << 28;
 
     // Mask kinds.
@@ -184,6 +188,11 @@ private:
     int32_t m_maskHeight = 0;
     // Opacity channels that JPEG 2000 data delivers after the colour.
     int32_t m_extraChannels = 0;
+    // The largest sample of JPEG 2000 data shallower than 8 bits (15 for
+    // 4 bits), whose decoder gives each sample in a byte; 0 otherwise.
+    int32_t m_jpxSampleTop = 0;
+    // More pixels than kMaxPixels: drawn only from JPEG data kept as it is.
+    bool m_beyondDecoding = false;
     SLMatrix m_imageMatrix = {1, 0, 0, -1, 0, 0};
     // The unit square under m_imageMatrix: left, top, right, bottom.
     double m_unitBox[4] = {0, 0, 0, 0};

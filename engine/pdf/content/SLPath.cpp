@@ -333,7 +333,7 @@ void CSLPath::FillWithTilingPattern(const SLDrawContext& context, IDKOutputPath*
 }
 
 void CSLPath::FillWithShading(const SLDrawContext& context, IDKOutputPath* path, int32_t rule, CSLState* state,
-                              CSLShadingPattern* pattern)
+                              CSLShadingPattern* pattern, bool stroking)
 {
     IDPKOutputSystem* output = context.output;
     if (!output || !state || !path || !pattern)
@@ -341,9 +341,17 @@ void CSLPath::FillWithShading(const SLDrawContext& context, IDKOutputPath* path,
     constexpr int kIntersect = 1;
     const int saved = output->SaveCanvas(context.device);
     output->ClipPath(context.device, path, kIntersect, rule);
-    SLApplyBlendMode(state->m_blendMode, output);
-    pattern->DrawAsPattern(context, state);
-    SLResetBlendMode(output);
+    {
+        // The shading's parts overlap: it takes the alpha and the blend mode
+        // as a whole, composited through the path's clip.
+        CSLMaskedDrawing whole(context, state, CSLMaskedDrawing::kWholeInMask, stroking);
+        if (!whole.Hidden()) {
+            if (!whole.Whole())
+                SLApplyBlendMode(state->m_blendMode, output);
+            pattern->DrawAsPattern(context, state);
+            SLResetBlendMode(output);
+        }
+    }
     output->RestoreCanvas(context.device, saved, 0, 0);
 }
 
@@ -422,7 +430,7 @@ void CSLPath::StrokeWithShading(const SLDrawContext& context, IDKOutputPath* pat
     outline->Transform(&toUser);
     outline->Widen(pen.get());
     outline->Transform(&toDevice);
-    FillWithShading(context, outline.get(), IDPKOutputSystem::kFillWinding, state, pattern);
+    FillWithShading(context, outline.get(), IDPKOutputSystem::kFillWinding, state, pattern, true);
 }
 
 void CSLPath::Fill(const SLDrawContext& context, IDKOutputPath* path, int32_t rule, CSLState* state)

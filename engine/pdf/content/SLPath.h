@@ -114,9 +114,11 @@ public:
     // while the pattern has no tile.
     static void FillWithTilingPattern(const SLDrawContext& context, IDKOutputPath* path, int32_t rule,
                                       CSLState* state, CSLTilingPattern* pattern);
-    // The shading drawn with the path as clip, inside a saved device state.
+    // The shading drawn with the path as clip, inside a saved device state,
+    // with the stroke alpha when stroking (the path is a stroke's outline),
+    // else the fill alpha.
     static void FillWithShading(const SLDrawContext& context, IDKOutputPath* path, int32_t rule, CSLState* state,
-                                CSLShadingPattern* pattern);
+                                CSLShadingPattern* pattern, bool stroking = false);
     // A pen set up from the state in the stroke colour.
     static void StrokeSolid(const SLDrawContext& context, IDKOutputPath* path, CSLState* state, const SLMatrix& m);
     // The outline a pen set up from the state strokes, painted with the

@@ -15,6 +15,31 @@ constexpr double kRadialTolerance = 1.0 / 2560;
 // The most rings a drawing is cut into where its circles lie side by side.
 constexpr double kMaxRadialRings = 4096;
 
+// The circle of centre (cx, cy) and radius r carried by m: four cubic arcs
+// from the point at angle 0, counter-clockwise in the circle's own space,
+// or clockwise when reversed.
+void SLAddMappedCircle(IDKOutputPath* path, const SLMatrix& m, double cx, double cy, double r, bool reversed)
+{
+    constexpr double kArc = 0.55228474983079339840;  // 4 (sqrt 2 - 1) / 3
+    const double turn = reversed ? -1 : 1;
+    // The quarter points of the unit circle, and the tangent at each.
+    const double px[5] = {1, 0, -1, 0, 1}, py[5] = {0, turn, 0, -turn, 0};
+    auto mapped = [&](double ux, double uy) {
+        __DK_POS p;
+        SLMatrixTransformPoint(&p.x, &p.y, m, cx + r * ux, cy + r * uy);
+        return p;
+    };
+    const __DK_POS start = mapped(px[0], py[0]);
+    path->MoveTo(start.x, start.y);
+    for (int i = 0; i < 4; ++i) {
+        const double tx0 = -turn * py[i], ty0 = turn * px[i];
+        const double tx1 = -turn * py[i + 1], ty1 = turn * px[i + 1];
+        path->CubicTo(mapped(px[i] + kArc * tx0, py[i] + kArc * ty0),
+                      mapped(px[i + 1] - kArc * tx1, py[i + 1] - kArc * ty1), mapped(px[i + 1], py[i + 1]));
+    }
+    path->CloseFigure();
+}
+
 }  // namespace
 
 CSLRadialShadingPattern* CSLRadialShadingPattern::Create(const COLDict* dict)
@@ -57,27 +82,40 @@ void CSLRadialShadingPattern::DrawWith(const SLDrawContext& context, const SLMat
     SLMatrix inverse;
     if (!SLMatrixInvert(m, inverse))
         return;
-    double d0x, d0y, d1x, d1y;
-    SLMatrixTransformPoint(&d0x, &d0y, m, m_coords[0], m_coords[1]);
-    SLMatrixTransformPoint(&d1x, &d1y, m, m_coords[3], m_coords[4]);
-    const double R0 = SLMatrixTransformDistance(m, m_coords[2]), R1 = SLMatrixTransformDistance(m, m_coords[5]);
+    // The circles are interpolated in shading space and carried onto the
+    // device by M: under a matrix that scales x and y apart, or skews, they
+    // become ellipses.
+    const double x0 = m_coords[0], y0 = m_coords[1], r0 = m_coords[2];
+    const double x1 = m_coords[3], y1 = m_coords[4], r1 = m_coords[5];
     __DK_BOX clip{0, 0, 0, 0};
     output->GetClipBounds(context.device, &clip);
-    double ax, ay, bx, by;
-    SLMatrixTransformPoint(&ax, &ay, inverse, std::min(clip.x0, clip.x1), std::min(clip.y0, clip.y1));
-    SLMatrixTransformPoint(&bx, &by, inverse, std::max(clip.x0, clip.x1), std::max(clip.y0, clip.y1));
+    double corners[4][2];
+    const double cx[2] = {clip.x0, clip.x1}, cy[2] = {clip.y0, clip.y1};
+    double left = INFINITY, right = -INFINITY, low = INFINITY, high = -INFINITY;
+    for (int i = 0; i < 4; ++i) {
+        SLMatrixTransformPoint(&corners[i][0], &corners[i][1], inverse, cx[i & 1], cy[i >> 1]);
+        left = std::min(left, corners[i][0]);
+        right = std::max(right, corners[i][0]);
+        low = std::min(low, corners[i][1]);
+        high = std::max(high, corners[i][1]);
+    }
     double umin = 0, umax = 1;
-    ParameterRange(std::hypot(bx - ax, by - ay), &umin, &umax);
+    ParameterRange(std::hypot(right - left, high - low), &umin, &umax);
     if (!(umax > umin))
         return;
-    auto addCircle = [&](IDKOutputPath* path, double u) {
-        const double cx = d0x + u * (d1x - d0x), cy = d0y + u * (d1y - d0y);
-        const double r = std::fabs(R0 + u * (R1 - R0));
-        path->AddEllipse(cx - r, cy - r, 2 * r, 2 * r);
+    auto addCircle = [&](IDKOutputPath* path, double u, bool reversed) {
+        SLAddMappedCircle(path, m, x0 + u * (x1 - x0), y0 + u * (y1 - y0), std::fabs(r0 + u * (r1 - r0)), reversed);
     };
+    // How far the device image of a shading-space length reaches at least
+    // and at most, whatever its direction.
+    double shortest = 0, longest = 0;
+    SLMatrixScales(m, &shortest, &longest);
+    double moveX = 0, moveY = 0;
+    SLMatrixTransformVector(m, &moveX, &moveY, x1 - x0, y1 - y0);
+    const double centreMove = std::hypot(moveX, moveY), radiusMove = std::fabs(r1 - r0) * shortest;
     // The output smooths the edges of every fill: each ring reaches one
     // device pixel into the next, which covers the seam.
-    const double spread = std::max(std::fabs(R1 - R0), std::hypot(d1x - d0x, d1y - d0y));
+    const double spread = std::max(radiusMove, centreMove);
     const double overlap = spread > 0 ? 1 / spread : 0;
     // A ring paints what lies inside exactly one of its two circles: the
     // circles swept between them while one holds the other. When the
@@ -85,8 +123,8 @@ void CSLRadialShadingPattern::DrawWith(const SLDrawContext& context, const SLMat
     // by side), that holds only for circles close together: such a ring is
     // cut into rings whose centres move at most a device pixel, each drawn
     // over the one before, as later circles lie over earlier ones.
-    const double centreMove = std::hypot(d1x - d0x, d1y - d0y), radiusMove = std::fabs(R1 - R0);
-    const double pixelStep = centreMove > radiusMove && centreMove > 0 ? 1 / centreMove : 0;
+    const bool sideBySide = std::hypot(x1 - x0, y1 - y0) > std::fabs(r1 - r0);
+    const double pixelStep = sideBySide && centreMove > 0 ? 1 / centreMove : 0;
     const double step = pixelStep > 0 ? std::max(pixelStep, (umax - umin) / kMaxRadialRings) : 0;
     ForEachBand(umin, umax, kRadialTolerance, true, [&](double u0, double u1, const double* colour) {
         IDKOutputBrush* brush = output->CreateSolidBrush(SLPackShadingColor(GetColorSpace(), colour));
@@ -99,10 +137,8 @@ void CSLRadialShadingPattern::DrawWith(const SLDrawContext& context, const SLMat
             IDKOutputPath* path = output->CreatePath(nullptr);
             if (!path)
                 break;
-            addCircle(path, from);
-            path->Reverse();
-            addCircle(path, to < umax ? std::min(to + overlap, umax) : to);
-            path->CloseFigure();
+            addCircle(path, from, true);
+            addCircle(path, to < umax ? std::min(to + overlap, umax) : to, false);
             output->FillPath(context.device, brush, path, IDPKOutputSystem::kFillWinding, 0, 0);
             delete path;
         }

@@ -2,6 +2,7 @@
 
 #include "pdf/content/PDFFunction.h"
 #include "pdf/content/SLAxialShadingPattern.h"
+#include "pdf/content/SLBlendMode.h"
 #include "pdf/content/SLColorSpace.h"
 #include "pdf/content/SLFreeFormMeshShadingPattern.h"
 #include "pdf/content/SLFuncBasedShadingPattern.h"
@@ -225,13 +226,20 @@ void CSLShadingPattern::Draw(const SLDrawContext& context, CSLState* state)
 {
     if (!context.output || !state)
         return;
-    // A shading painted by sh goes through the state's soft mask.
-    CSLMaskedDrawing masked(context, state);
+    // A shading painted by sh goes through the state's soft mask and takes
+    // the fill alpha and the blend mode as a whole.
+    CSLMaskedDrawing masked(context, state, CSLMaskedDrawing::kWhole);
     if (masked.Hidden())
         return;
     SLMatrix m;
     SLMatrixConcat(state->GetCTM(), context.deviceMatrix, m);
+    // Drawn directly, its parts take the blend mode.
+    const bool blendParts = !masked.Whole() && state->m_blendMode > kSLBlendNormal;
+    if (blendParts)
+        SLApplyBlendMode(state->m_blendMode, context.output);
     DrawUnder(context, m);
+    if (blendParts)
+        SLResetBlendMode(context.output);
 }
 
 void CSLShadingPattern::DrawAsPattern(const SLDrawContext& context, CSLState* state)

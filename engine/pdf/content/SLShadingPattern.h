@@ -12,6 +12,7 @@
 #pragma once
 
 #include "pdf/content/PDFFunction.h"
+#include "pdf/content/SLColorSpace.h"
 #include "pdf/content/SLGraphics.h"
 #include "pdf/parser/DPKObjectHandle.h"
 
@@ -26,8 +27,8 @@ class IDPKOutputSystem;
 
 class CSLShadingPattern : public ISLGraphics {
 public:
-    static constexpr int32_t kMaxComps = 8;
-    static constexpr int32_t kMaxFunctions = 8;
+    static constexpr int32_t kMaxComps = kSLColorMaxComps;
+    static constexpr int32_t kMaxFunctions = kSLColorMaxComps;
 
     ~CSLShadingPattern() override;
 

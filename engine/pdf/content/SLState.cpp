@@ -4,6 +4,7 @@
 #include "pdf/content/SLColorSpace.h"
 #include "foundation/EosSync.h"
 #include "pdf/content/SLGraphics.h"
+#include "pdf/content/SLPatternColorSpace.h"
 #include "pdf/content/SLSoftMask.h"
 #include "pdf/text/SLFont.h"
 
@@ -261,8 +262,24 @@ void CSLState::ConcatCTM(const SLMatrix& m)
     SLMatrixConcat(m, m_ctm, m_ctm);
 }
 
+namespace {
+
+// The components of a colour in the space: a pattern's are those of its
+// underlying space.
+int32_t ColourComponents(const CSLColorSpace* space)
+{
+    if (space->GetMode() != kSLColorSpacePattern)
+        return space->GetNComps();
+    const CSLColorSpace* under = static_cast<const CSLPatternColorSpace*>(space)->GetUnderlying();
+    return under ? under->GetNComps() : 0;
+}
+
+}  // namespace
+
 void CSLState::SetFillColorSpace(CSLColorSpace* space)
 {
+    if (space && ColourComponents(space) > kMaxColorComps)
+        return;
     if (space)
         space->AddRef();
     if (m_fillSpace)
@@ -272,6 +289,8 @@ void CSLState::SetFillColorSpace(CSLColorSpace* space)
 
 void CSLState::SetStrokeColorSpace(CSLColorSpace* space)
 {
+    if (space && ColourComponents(space) > kMaxColorComps)
+        return;
     if (space)
         space->AddRef();
     if (m_strokeSpace)

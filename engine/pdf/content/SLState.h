@@ -76,7 +76,9 @@ public:
     // CTM = m followed by the old CTM (m applied first).
     void ConcatCTM(const SLMatrix& m);
 
-    // Both take one reference to the space (null clears).
+    // Both take one reference to the space (null clears). A space of more
+    // components than the state's colours hold (kMaxColorComps) is not
+    // taken: the state keeps the space it had.
     void SetFillColorSpace(CSLColorSpace* space);
     void SetStrokeColorSpace(CSLColorSpace* space);
     CSLColorSpace* GetFillColorSpace() const { return m_fillSpace; }

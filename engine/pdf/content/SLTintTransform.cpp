@@ -13,6 +13,9 @@ bool SLCreateTintParts(COLArray* array, int32_t depth, CPDFFunctionBudget& budge
     return tint && tint->GetOutputCount() <= kSLColorMaxComps;
 }
 
+// The alternate's buffers hold every output a function can write.
+static_assert(int32_t(kSLColorMaxComps) >= int32_t(kSLFunctionMaxValues));
+
 void SLRunTintTransform(const CPDFFunction& tint, const double* values, int32_t count,
                         double* buffer)
 {

@@ -15,7 +15,7 @@ bool SLCreateTintParts(COLArray* array, int32_t depth, CPDFFunctionBudget& budge
                        std::unique_ptr<CSLColorSpace>& alternate,
                        std::unique_ptr<CPDFFunction>& tint);
 // Evaluates the transform on the space's count components (padded with
-// zeros to the transform's inputs) into a buffer of 8 values, zeros where
-// the transform writes nothing.
+// zeros to the transform's inputs) into a buffer of kSLColorMaxComps
+// values, zeros where the transform writes nothing.
 void SLRunTintTransform(const CPDFFunction& tint, const double* values, int32_t count,
                         double* buffer);

@@ -114,6 +114,9 @@ int32_t CDLDoc::Open(const wchar_t* path, const uint8_t* password, int32_t passw
         DropFile();
         return 0;
     }
+    std::string native;
+    if (file->GetNativePath(&native))
+        RemoveStaleSaves(native);
     return OpenOver(file, false, password, passwordLength);
 }
 

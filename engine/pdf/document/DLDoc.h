@@ -160,6 +160,9 @@ private:
     // the changed objects, then a cross-reference table or stream with the
     // trailer. Sets *startXRef to the new section's offset.
     std::string WriteIncrementalUpdate(int32_t fileSize, int32_t* startXRef);
+    // Removes the files that saves killed while they wrote beside a book
+    // left in the folder of the book at `path`.
+    static void RemoveStaleSaves(const std::string& path);
     void WriteXRefTable(class CDLUpdateBuffer& out, const std::vector<CDLObjectSlot>& records,
                         int32_t freeListHead, int32_t* startXRef);
     void WriteXRefStream(class CDLUpdateBuffer& out, std::vector<CDLObjectSlot>& records, int32_t* startXRef);

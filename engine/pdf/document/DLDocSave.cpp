@@ -15,6 +15,7 @@
 #include "pdf/document/DLDoc.h"
 
 #include "foundation/CodePage.h"
+#include "foundation/EosFile.h"
 #include "foundation/EosMD5.h"
 #include "pdf/content/SLKitServices.h"
 #include "pdf/document/DLCatalog.h"
@@ -219,6 +220,12 @@ bool SaveCopyBytes(int source, int target, int64_t size)
     return true;
 }
 
+// The start of the name of the file a save writes beside the book (six
+// characters follow). The file is marked in use while the save runs, so that
+// one a killed save left is told from one being written and removed when a
+// book of that folder opens.
+const char kSaveBesidePrefix[] = ".lectra-save-";
+
 // The folder part of a path ("." for a bare name).
 std::string SaveFolderOf(const std::string& path)
 {
@@ -242,8 +249,9 @@ bool SaveBesideBook(const std::string& path, int source, int64_t size, const std
     if (::fstat(source, &status) != 0)
         return false;
     const std::string folder = SaveFolderOf(book);
-    std::string name = folder + (folder == "/" ? "" : "/") + ".lectra-save-XXXXXX";
-    int fd = SaveFails(DLSaveStep::kCreate) ? -1 : ::mkstemp(name.data());
+    std::string name;
+    int mark = -1;
+    int fd = SaveFails(DLSaveStep::kCreate) ? -1 : EosCreateTempFileA(name, folder.c_str(), kSaveBesidePrefix, &mark);
     if (fd < 0)
         return false;
     FILE* readable = nullptr;
@@ -265,9 +273,11 @@ bool SaveBesideBook(const std::string& path, int source, int64_t size, const std
             std::fclose(readable);
         ::close(fd);
         ::unlink(name.c_str());
+        EosReleaseInUse(mark);
         return false;
     }
     ::close(fd);
+    EosReleaseInUse(mark);
     // The rename is done: the book is the new file, whole. A folder that
     // cannot be synced leaves it so (after a crash the old book or the new
     // one is there, both whole).
@@ -322,6 +332,16 @@ std::vector<CDLPage*> CDLDoc::LoadedPages() const
         if (CDLPage* page = m_catalog->FindLoadedPage(i))
             pages.push_back(page);
     return pages;
+}
+
+void CDLDoc::RemoveStaleSaves(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return;
+    const std::string folder = SaveFolderOf(resolved);
+    std::free(resolved);
+    EosRemoveStaleTemporariesA(folder.c_str(), kSaveBesidePrefix, false);
 }
 
 int32_t CDLDoc::Save(int32_t mode)

@@ -391,11 +391,18 @@ bool CDLPage::TextSpaceToUser(double x, double y, double* userX, double* userY)
     return true;
 }
 
+bool CDLPage::MayTakeText() const
+{
+    return m_document == nullptr || m_document->CanCopy() != 0 || m_document->IsOwnerAuthenticated() != 0;
+}
+
 int32_t CDLPage::GetTextLines(const SLTextRunNode** first, int32_t mode)
 {
     CSLRenderLock render;
     if (first)
         *first = nullptr;
+    if (!MayTakeText())
+        return 0;
     if (m_textLines && mode != m_textLinesMode)
         m_textLines.reset();
     m_textLinesMode = mode;
@@ -423,6 +430,8 @@ int32_t CDLPage::GetText(const wchar_t** text, int32_t* length, int32_t lineBrea
         *text = nullptr;
     if (length)
         *length = 0;
+    if (!MayTakeText())
+        return 0;
     CPDFTextDistiller* distiller = EnsureDistiller();
     if (!distiller)
         return 0;
@@ -454,6 +463,8 @@ int32_t CDLPage::GetSelectedText(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
         *text = nullptr;
     if (textLength)
         *textLength = 0;
+    if (!MayTakeText())
+        return 0;
     CPDFTextDistiller* distiller = EnsureDistiller();
     if (!distiller)
         return 0;
@@ -554,13 +565,17 @@ int32_t CDLPage::Search(const DPKSearchRequest* request, const DPKSearchResult**
         line = last->nextLine;
         character = last->nextChar;
     }
+    // Without leave to take the text a hit keeps its rectangles only.
+    const bool withText = MayTakeText();
     for (size_t i = 0; i < m_searchRects.size(); ++i) {
         DPKSearchResult result;
         result.rects = m_searchRects[i].data();
         result.rectCount = static_cast<int32_t>(m_searchRects[i].size());
+        if (!withText)
+            m_searchTexts[i].clear();
         result.text = m_searchTexts[i].data();
-        result.start = starts[i];
-        result.length = lengths[i];
+        result.start = withText ? starts[i] : 0;
+        result.length = withText ? lengths[i] : 0;
         m_searchResults.push_back(result);
     }
     if (results)

@@ -173,6 +173,9 @@ public:
     void RefreshAnnotations();
 
 private:
+    // Whether the document lets its text be taken: its copy permission, or
+    // the owner password.
+    bool MayTakeText() const;
     // What every content pass is given of the page (no lists).
     SLPageSetup Setup() const;
     // The visible box of a setup with its sides exchanged for quarter turns:

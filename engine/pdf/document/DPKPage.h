@@ -86,7 +86,9 @@ public:
 
     // Text: the page's distiller, built on first use (null when the text
     // pass fails); the whole text or the text in the page box; the text
-    // selected between two points; a search.
+    // selected between two points; a search. A document whose permissions
+    // refuse copying (opened without the owner password) gives no text, no
+    // selection and no text lines, and its search hits carry no text.
     virtual void* GetDistiller() = 0;
     virtual int32_t GetText(const wchar_t** text, int32_t* length, int32_t lineBreaks, int32_t kind) = 0;
     virtual int32_t GetSelectedText(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int32_t unused,

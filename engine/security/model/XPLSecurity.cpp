@@ -128,6 +128,18 @@ int CXPLSecurity::IsOperationAllowed(int64_t segment, int32_t kind, int64_t argu
     return (static_cast<int64_t>(bits) & wanted) != 0 ? 1 : 0;
 }
 
+bool CXPLSecurity::MaySee(int64_t segment) const
+{
+    return !IsProtected() || IsOperationAllowed(segment, kXPLPermissionView, kXPLTargetBodyContent) != 0;
+}
+
+bool CXPLSecurity::MayTakeText(int64_t segment) const
+{
+    return MaySee(segment) &&
+           (!IsProtected() ||
+            IsOperationAllowed(segment, kXPLPermissionExport, kXPLTargetText | kXPLTargetBodyContent) != 0);
+}
+
 bool CXPLSecurity::HoldsSecurity() const
 {
     return (SegmentDescription != nullptr && !SegmentDescription->IsEmpty()) || LocalSecurity != nullptr ||

@@ -116,6 +116,13 @@ public:
     // or without password security; at level 10 when the rights grant the
     // kind one of the argument's bits in the segment; never below.
     virtual int IsOperationAllowed(int64_t segment, int32_t kind, int64_t argument) const;
+    // What a reader may take of the content of a segment (0: content in no
+    // segment): the sight of it, the check drawing makes (the View
+    // permission for body content), and its text, which needs the sight and
+    // the Export permission for text or body content. Both hold without
+    // password security and at the owner's level.
+    bool MaySee(int64_t segment) const;
+    bool MayTakeText(int64_t segment) const;
 
     // The target bits the permission of the kind grants in the segment: 1
     // when there is no password security, rights or permission list (the

@@ -27,6 +27,7 @@
 
 #include "app/shell/AppPictures.h"
 #include "app/shell/AppProcess.h"
+#include "orvelkit/DRUXRightsBook.h"
 #include "core/Files.h"
 #include "ui/Draw.h"
 
@@ -828,6 +829,33 @@ TEST(AppProgramTest, ASearchPrintsItsRowsAndWritesTheSearchScreenOrTheChosenHitM
         EXPECT_NE(refusal.err.find(message), std::string::npos) << arguments << ": " << refusal.err;
         EXPECT_EQ(refusal.out, "") << arguments;
     }
+}
+
+// lectra --search over a protected book (DRUXRightsBook.h) opened with the
+// user password lists no row past the book's rights: page 1's hit with its
+// context, page 4's without (its text may not be taken), none of pages 2
+// and 3, which the reader may not see.
+TEST(AppProgramTest, ASearchListsNoHitPastTheBooksRights) {
+    plat::fs::TempFolder folder("lectra-app-rights-");
+    const std::string book = folder.path() + "/rights.drux";
+    {
+        orveltest::OrvelDruxKit kit;
+        ASSERT_EQ("", orveltest::WriteDRUXRightsBook(book));
+    }
+    apptest::AppProcess app({"--home", folder.path() + "/home", "--search", "zebra", book}, folder.path(),
+                            apptest::AppProcess::Display::None, {}, {"LECTRA_PASSWORD=reader"});
+    ASSERT_EQ(app.Wait(300), 0) << app.Errors();
+    const auto lines = AppLines(app.Output());
+    ASSERT_EQ(lines.size(), 3u) << app.Output();
+    ASSERT_EQ(lines[0].size(), 3u);
+    EXPECT_EQ(lines[0][1], "Page 1");
+    EXPECT_NE(lines[0][2].find("[zebra] sentence 1."), std::string::npos) << lines[0][2];
+    ASSERT_EQ(lines[1].size(), 3u);
+    EXPECT_EQ(lines[1][1], "Page 4");
+    EXPECT_EQ(lines[1][2].find("sentence"), std::string::npos) << lines[1][2];
+    EXPECT_NE(lines[2][0].find(" 2 "), std::string::npos) << lines[2][0];
+    for (const char* hidden : {"sentence 2", "sentence 3", "sentence 4"})
+        EXPECT_EQ(app.Output().find(hidden), std::string::npos) << hidden;
 }
 
 TEST(AppProgramTest, TransferEndsWhenWrongAccessCodesStopItsService) {

@@ -347,9 +347,9 @@ TEST(SignedBook, AVisibleSignatureRecordsItsIDInTheStamp)
 }
 
 // Every write, sync, cut or rename of the book that the signing's save
-// makes fails once in turn: signing answers the failure but saves once more
-// and reports the book saved, and the book opens with a signature that
-// verifies.
+// makes fails once in turn: signing answers the failure (but for the last
+// sync, which comes when the book is saved) and saves once more and reports
+// the book saved, and the book opens with a signature that verifies.
 TEST(SignedBook, ASaveThatFailsInsideSigningCommitsOnceMore)
 {
     const signtest::RSASigner rsa;
@@ -393,8 +393,11 @@ TEST(SignedBook, ASaveThatFailsInsideSigningCommitsOnceMore)
             watch.Arm(faultinject::Fault::kFailOnce, k);
             const int rc = EditorOf(session.Document)->Sign(1, &info, &saved, nullptr);
             watch.Disarm();
-            // The failure is answered, and the book was committed all the same.
-            EXPECT_NE(0, rc);
+            // The failure is answered, and the book was committed all the
+            // same; a failure of the last operation, the sync after the
+            // write that linked the signed book's last block, comes when the
+            // book is whole, and the signing answers success.
+            EXPECT_EQ(k < total, rc != 0) << rc;
             EXPECT_EQ(1, saved);
         }
         OpenedBookFile opened(path, nullptr);

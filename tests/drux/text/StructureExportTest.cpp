@@ -1,7 +1,8 @@
 // The structure's export of a druxgen book: the HTML of the paragraphs that
 // start on a page, of an outline entry and of a range; pictures of page
-// objects as JPEG images (decoded here with libjpeg); and a protected book
-// whose rights refuse exporting text and viewing a page.
+// objects as JPEG images (decoded here with libjpeg); and protected books
+// whose rights refuse exporting text and viewing a page, or exporting the
+// text of one page.
 #include <gtest/gtest.h>
 
 #include "DruxGenSecurity.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -184,21 +186,33 @@ TEST(StructureExport, ObjectPicturesAreJPEGImagesOfTheirBoundsAtTheScale)
     EXPECT_EQ(1, root->CreateObjectImage(7, 9, &image, 1));
 }
 
+// The export book with page 2 a segment of its own, protected with the
+// rights given, opened with the user password.
+struct ProtectedExportBook {
+    explicit ProtectedExportBook(std::vector<druxgen::SecurityPermission> permissions)
+    {
+        const std::wstring path =
+            kit.Book({Book(Structure(ExportParagraphs(), true), structuredbook::TwoStyles())});
+        druxgen::Protection protection;
+        protection.OwnerPassword = L"owner";
+        protection.UserPassword = L"reader";
+        protection.Segments = {{2, 2, {}}};
+        protection.Permissions = std::move(permissions);
+        EXPECT_EQ("", druxgen::ProtectFile(path, protection, 0));
+        opened = std::make_unique<druxtest::OpenedBookFile>(path, L"reader");
+        EXPECT_EQ(0, opened->OpenCode);
+        root = opened->Doc != nullptr ? opened->Doc->GetStructureDoc() : nullptr;
+    }
+    druxtest::KitSession kit;
+    std::unique_ptr<druxtest::OpenedBookFile> opened;
+    CXPLStructureRoot* root = nullptr;
+};
+
 TEST(StructureExport, AProtectedBookKeepsItsTextAndRefusedPages)
 {
-    druxtest::KitSession kit;
-    const std::wstring path = kit.Book({Book(Structure(ExportParagraphs(), true), structuredbook::TwoStyles())});
-    druxgen::Protection protection;
-    protection.OwnerPassword = L"owner";
-    protection.UserPassword = L"reader";
-    // Page 2 is a segment of its own that the reader may not view; nothing
-    // may be exported.
-    protection.Segments = {{2, 2, {}}};
-    protection.Permissions = {{0, 1, 0xFFFF}};
-    ASSERT_EQ("", druxgen::ProtectFile(path, protection, 0));
-    druxtest::OpenedBookFile opened(path, L"reader");
-    ASSERT_EQ(0, opened.OpenCode);
-    CXPLStructureRoot* root = opened.Doc->GetStructureDoc();
+    // The reader may not view page 2; nothing may be exported.
+    ProtectedExportBook book({{0, 1, 0xFFFF}});
+    CXPLStructureRoot* root = book.root;
     ASSERT_NE(nullptr, root);
 
     const __DK_FLOWPOSITION start{0, 0};
@@ -226,6 +240,57 @@ TEST(StructureExport, AProtectedBookKeepsItsTextAndRefusedPages)
     XEK_OBJECTIMAGE* image = nullptr;
     EXPECT_EQ(21451770, root->CreateObjectImage(2, 21, &image, 1));
     EXPECT_EQ(nullptr, image);
+}
+
+// Page 2 is a segment the reader may view but not export the text of,
+// while the whole book may be exported: what comes from page 2 gives no
+// text, HTML or search context; page 1 gives all three.
+TEST(StructureExport, APageWhoseTextMayNotBeTakenGivesNone)
+{
+    ProtectedExportBook book({{0, 1, 0xFFFF}, {1, 1, 0xFFFF}, {0, 4, 0xFFFF}});
+    CXPLStructureRoot* root = book.root;
+    ASSERT_NE(nullptr, root);
+
+    const __DK_FLOWPOSITION start{0, 0};
+    const __DK_FLOWPOSITION end{3, 4};
+    wchar_t* text = nullptr;
+    int32_t length = 0;
+    ASSERT_EQ(0, root->GetText(&start, &end, &text, &length));
+    const std::wstring taken = text != nullptr ? text : L"";
+    root->FreeText(text);
+    EXPECT_NE(std::wstring::npos, taken.find(L"AlphaBeta")) << taken;
+    EXPECT_EQ(std::wstring::npos, taken.find(L"Epsilon")) << taken;
+    EXPECT_EQ(std::wstring::npos, taken.find(L"Zeta")) << taken;
+
+    wchar_t* html = nullptr;
+    ASSERT_EQ(0, root->GetPageHTML(1, &html));
+    EXPECT_EQ(L"<p><span>AlphaBeta</span></p>\n", TakeHTML(*root, html));
+    EXPECT_NE(0, root->GetPageHTML(2, &html));
+    EXPECT_EQ(nullptr, html);
+    ASSERT_EQ(0, root->GetOutlineEntryHTML(0, &html));
+    EXPECT_EQ(L"<p><span>AlphaBeta</span></p>\n", TakeHTML(*root, html));
+
+    // Both pages' words are found; only page 1's hit has its context.
+    const struct {
+        const wchar_t* pattern;
+        uint32_t paragraph;
+        const wchar_t* context;
+    } searches[] = {{L"Beta", 0, L"AlphaBeta"}, {L"Epsilon", 2, L""}};
+    for (const auto& c : searches) {
+        XEK_STRUCTSEARCH search;
+        search.Pattern = c.pattern;
+        search.ContextLength = 10;
+        __DK_FLOWPOSITION position{c.paragraph, 0};
+        XEK_STRUCTSEARCHHIT* hits = nullptr;
+        int32_t count = 0;
+        ASSERT_EQ(0, root->SearchParagraph(&search, &position, &hits, &count)) << c.pattern;
+        ASSERT_EQ(1, count) << c.pattern;
+        EXPECT_NE(std::wstring::npos, std::wstring(hits[0].Context).find(c.context)) << c.pattern;
+        if (c.context[0] == 0) {
+            EXPECT_EQ(std::wstring(), hits[0].Context);
+        }
+        root->FreeSearchHits(hits, count);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "drux/core/kit/XEKHTMLHelper.h"
 #include "drux/core/kit/XEKTextRenderer.h"
 #include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/text/XPLFileInfo.h"
+#include "drux/text/truetype/XPLFontWorkFolder.h"
 #include "foundation/CodePage.h"
 #include "foundation/EosFileStream.h"
 #include "package/sxc/EosSXCStream.h"
@@ -88,6 +90,10 @@ extern "C" int DruxKitInitialize(const wchar_t* resourceFolder, const wchar_t* w
         folders.Third = WithSlash(thirdFolder);
     else
         folders.Third = folders.Working;
+    // The work folders of books a killed process had open, and of the font
+    // subsets of a save it was making.
+    XPLRemoveStaleTempFolders(folders.Working);
+    XPLRemoveStaleFontWorkFolders();
 
     CFontManager* fonts = CFontManager::Create();
     if (fonts == nullptr) {

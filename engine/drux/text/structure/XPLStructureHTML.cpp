@@ -237,7 +237,8 @@ int CXPLStructureRoot::ExportHTML(CXPLPageHolder* holder, uint32_t first, uint32
                 body += ParagraphOpening(styleID);
                 continue;
             }
-            if (paragraphEnd)
+            // Text of a page whose text the reader may not take is left out.
+            if (paragraphEnd || !MayTakeTextOf(holder, piece))
                 continue;
             if (XPLWriteHTMLRun(piece, holder, written, helper, i < runs.size() ? &runs[i] : nullptr) != 0) {
                 AppendUtf8(body, written);

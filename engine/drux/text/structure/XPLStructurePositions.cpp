@@ -90,6 +90,19 @@ bool CXPLStructureRoot::MayExtractText() const
     return Document == nullptr || Document->CheckPermission(0, kXPLPermissionExport, kXPLTargetText) != 0;
 }
 
+bool CXPLStructureRoot::MayTakeTextOf(CXPLPageHolder* holder, CXPLDispPiece* piece)
+{
+    std::vector<CXPLDispPiece*> flat;
+    piece->AppendTo(flat);
+    return std::all_of(flat.begin(), flat.end(), [holder](CXPLDispPiece* each) {
+        if (each->GetType() == kXPLDispText)
+            return holder->MayTakeTextOf(static_cast<CXPLDispTextPiece*>(each)->PageRef);
+        if (each->GetType() == kXPLDispImage)
+            return holder->MayTakeTextOf(static_cast<CXPLDispImagePiece*>(each)->PageRef);
+        return true;
+    });
+}
+
 // ---- Fixed pages to positions -------------------------------------------------------------------
 
 int CXPLStructureRoot::PageIDOfNumber(int32_t page, int noSource, int noPage, int64_t& pageID)
@@ -452,8 +465,12 @@ int CXPLStructureRoot::GetText(const __DK_FLOWPOSITION* start, const __DK_FLOWPO
             offset += count;
             if (offset <= first)
                 continue;
+            // A piece of a page whose text the reader may not take gives
+            // none, and still counts its elements.
             CUnicodeString part;
-            if (piece->GetType() == kXPLDispText)
+            if (!MayTakeTextOf(holder.get(), piece))
+                part.Empty();
+            else if (piece->GetType() == kXPLDispText)
                 part = static_cast<CXPLDispTextPiece*>(piece)->Text;
             else if (piece->GetType() == kXPLDispImage)
                 part = static_cast<CXPLDispImagePiece*>(piece)->GetSourceText(holder.get());
@@ -528,7 +545,12 @@ int CXPLStructureRoot::SearchParagraph(const XEK_STRUCTSEARCH* search, __DK_FLOW
                 piece->AppendTo(flat);
         }
     }
+    // Hits in text of a page whose text the reader may not take give no
+    // context.
+    bool mayTakeText = MayExtractText();
     for (CXPLDispPiece* piece : flat) {
+        if (mayTakeText && !MayTakeTextOf(holder.get(), piece))
+            mayTakeText = false;
         if (piece->GetType() == kXPLDispText) {
             gaps.emplace_back(static_cast<int64_t>(joined.size()), others);
             joined += static_cast<CXPLDispTextPiece*>(piece)->Text.GetBuffer();
@@ -557,7 +579,6 @@ int CXPLStructureRoot::SearchParagraph(const XEK_STRUCTSEARCH* search, __DK_FLOW
         });
         return textIndex + (after == gaps.begin() ? 0 : std::prev(after)->second);
     };
-    const bool mayTakeText = MayExtractText();
     const wchar_t* chars = text.GetBuffer();
     const int64_t textLength = text.GetLength();
     std::vector<XEK_STRUCTSEARCHHIT> found;

@@ -457,6 +457,10 @@ private:
     // Whether the document lets its text be taken (as the fixed pages'
     // text does): true without a document or security.
     bool MayExtractText() const;
+    // Whether the text a display piece holds (a text piece's, the text
+    // behind a picture, every member's of a group) comes from pages whose
+    // text the rights let a reader take; pieces of no page hold none.
+    static bool MayTakeTextOf(CXPLPageHolder* holder, CXPLDispPiece* piece);
     // A new[] copy of the text, zero-terminated.
     static wchar_t* NewWideText(const CUnicodeString& text);
     // The paragraphs first .. end - 1 as HTML, with the helper when given.

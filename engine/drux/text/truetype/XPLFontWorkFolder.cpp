@@ -18,7 +18,7 @@ CXPLFontWorkFolder::CXPLFontWorkFolder()
     if (EosGetTempDirectory(kFontWorkPathRoom, temporary) <= 0)
         return;
     wchar_t made[kFontWorkPathRoom] = {};
-    if (EosCreatePrivateTempDirectory(kFontWorkPathRoom, made, temporary, kFontWorkPrefix) > 0)
+    if (EosCreatePrivateTempDirectory(kFontWorkPathRoom, made, temporary, kFontWorkPrefix, &Mark) > 0)
         Folder = made;
 }
 
@@ -26,6 +26,7 @@ CXPLFontWorkFolder::~CXPLFontWorkFolder()
 {
     if (!Folder.IsEmpty())
         EosRemoveDirTree(Folder.GetBuffer());
+    EosReleaseInUse(Mark);
 }
 
 bool CXPLFontWorkFolder::NewFile(CUnicodeString& path)
@@ -40,4 +41,11 @@ bool CXPLFontWorkFolder::NewFile(CUnicodeString& path)
     fclose(file);
     path = made;
     return true;
+}
+
+void XPLRemoveStaleFontWorkFolders()
+{
+    wchar_t temporary[kFontWorkPathRoom] = {};
+    if (EosGetTempDirectory(kFontWorkPathRoom, temporary) > 0)
+        EosRemoveStaleTemporaries(temporary, kFontWorkPrefix, true);
 }

@@ -31,8 +31,10 @@ public:
     // The codec's time goes into the bitmaps it decodes, and a short stream
     // can make it decode without end: the bytes it allocates for regions,
     // symbols and refined instances (refinement counted three times, the
-    // page bitmap not at all) are bounded per stream. A page with a region of
-    // 600 dpi A3 size fits.
+    // bitmap of a text region refining its instances once, the page bitmap
+    // not at all) are bounded per stream. A page with a region of 600 dpi A3
+    // size fits, and so does a text region of that size refining its
+    // symbols.
     static constexpr uint64_t kMaxCodecWork = uint64_t{16} << 20;
 
     JBig2De();

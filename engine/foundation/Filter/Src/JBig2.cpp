@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -56,6 +57,12 @@ void ReportCodecError(void* data, const char* message, Jbig2Severity severity, u
 // data as if it went on. Every byte allocated while a segment is fed costs
 // that segment's weight, and once the account is spent further allocations
 // fail, which the codec reports as a damaged segment.
+// Weights of the work account: the page bitmap is only cleared and composed
+// onto, refinement coding costs about three times generic coding per pixel.
+constexpr unsigned kPageWeight = 0;
+constexpr unsigned kGenericWeight = 1;
+constexpr unsigned kRefinementWeight = 3;
+
 struct BoundedBlock;
 
 struct BoundedAllocator {
@@ -65,6 +72,11 @@ struct BoundedAllocator {
     uint64_t work;
     uint64_t workLimit;
     unsigned weight;      // per byte allocated
+    // While a text region that refines its instances is fed, the size of
+    // the region's own bitmap, else 0: that bitmap is only cleared and
+    // composed onto, so the first allocation as large costs the generic
+    // weight, and only the refined instances cost the refinement weight.
+    size_t regionBytes;
     // The blocks held, so that a decoding stopped part-way (whose codec
     // state cannot be freed through the codec) frees them all.
     BoundedBlock* live;
@@ -102,7 +114,12 @@ void UnlinkBoundedBlock(BoundedAllocator* a, BoundedBlock* block) {
 
 bool Charge(BoundedAllocator* a, size_t bytes) {
     if (bytes > a->limit - a->used) return false;
-    const uint64_t cost = uint64_t{bytes} * a->weight;
+    unsigned weight = a->weight;
+    if (a->regionBytes != 0 && bytes >= a->regionBytes) {
+        weight = kGenericWeight;
+        a->regionBytes = 0;
+    }
+    const uint64_t cost = uint64_t{bytes} * weight;
     if (cost > a->workLimit - a->work) return false;
     a->work += cost;
     return true;
@@ -156,12 +173,6 @@ void FreeBoundedBlocks(BoundedAllocator* a) {
     a->used = 0;
 }
 
-// Weights of the work account: the page bitmap is only cleared and composed
-// onto, refinement coding costs about three times generic coding per pixel.
-constexpr unsigned kPageWeight = 0;
-constexpr unsigned kGenericWeight = 1;
-constexpr unsigned kRefinementWeight = 3;
-
 // Counts that drive the codec's loops without allocating: instances of a
 // text region, symbols of a dictionary, halftone cells times the pattern
 // size. Real pages stay far below them; a stream declaring more is not
@@ -175,6 +186,7 @@ struct Chunk {
     size_t offset;
     size_t length;
     unsigned weight;
+    size_t regionBytes;  // see BoundedAllocator::regionBytes
 };
 
 // Walks the segment headers of an embedded stream: cuts it into one chunk
@@ -191,13 +203,14 @@ public:
             size_t length = 0;
             int type = -1;
             if (!ParseHeader(data + pos, size - pos, header, length, type)) {
-                chunks.push_back({pos, size - pos, kGenericWeight});
+                chunks.push_back({pos, size - pos, kGenericWeight, 0});
                 break;
             }
             const uint8_t* body = data + pos + header;
             const size_t available = std::min(length, size - pos - header);
             if (!WithinBounds(type, body, available)) return false;
-            chunks.push_back({pos, std::min(header + length, size - pos), Weight(type, body, available)});
+            chunks.push_back({pos, std::min(header + length, size - pos), Weight(type, body, available),
+                              RefinedRegionBytes(type, body, available)});
             pos += chunks.back().length;
         }
         return true;
@@ -265,6 +278,14 @@ private:
         default:
             return kGenericWeight;
         }
+    }
+
+    // The bitmap size of a text region that refines its instances (its
+    // width and height lead its data), else 0.
+    static size_t RefinedRegionBytes(int type, const uint8_t* data, size_t size) {
+        if ((type != 4 && type != 6 && type != 7) || Weight(type, data, size) != kRefinementWeight) return 0;
+        const uint64_t bytes = (uint64_t{EosGetBE32(data)} + 7) / 8 * EosGetBE32(data + 4);
+        return static_cast<size_t>(std::min<uint64_t>(bytes, SIZE_MAX));
     }
 
     // Whether the counts a segment declares are within the bounds. Data cut
@@ -362,6 +383,7 @@ struct JBig2De::Impl {
         allocator.work = 0;
         allocator.workLimit = kMaxCodecWork;
         allocator.weight = kGenericWeight;
+        allocator.regionBytes = 0;
         allocator.live = nullptr;
     }
 
@@ -395,12 +417,15 @@ bool FeedCodecChunks(JBig2De::Impl* d, Jbig2Ctx* ctx, const uint8_t* data, const
     std::jmp_buf resume;
     if (setjmp(resume) != 0) {
         d->stop.resume = nullptr;
+        d->allocator.regionBytes = 0;
         return false;
     }
     d->stop.resume = &resume;
     for (size_t i = 0; i < count; ++i) {
         d->allocator.weight = chunks[i].weight;
+        d->allocator.regionBytes = chunks[i].regionBytes;
         jbig2_data_in(ctx, data + chunks[i].offset, chunks[i].length);
+        d->allocator.regionBytes = 0;
     }
     d->stop.resume = nullptr;
     return true;
