@@ -24,7 +24,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-16 libclang-rt-16-dev lld-16 ccache llvm-16
   # engine libraries
   zlib1g-dev libssl-dev libjpeg-dev libopenjp2-7-dev libjbig2dec0-dev
-  libexpat1-dev libtinyxml-dev
+  libexpat1-dev libtinyxml-dev libdeflate-dev
   # rendering back end: drawing surfaces and image decoders
   libcairo2-dev libpixman-1-dev libpng-dev libtiff-dev libgif-dev
   # block layout library: fonts, line breaking, the test font

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,6 +86,28 @@ int64_t ReadAt(FILE* file, uint8_t* buffer, int64_t size, int64_t offset)
         done += n;
     }
     return done;
+}
+
+// Reads size bytes at offset into buffer like ReadAt and, in the same call,
+// up to afterSize bytes that follow them into after; *afterGot is how many
+// of those came (0 when the first read fell short).
+int64_t ReadAtWithAfter(FILE* file, uint8_t* buffer, int64_t size, uint8_t* after, int64_t afterSize,
+                        int64_t offset, int64_t* afterGot)
+{
+    *afterGot = 0;
+    iovec pieces[2] = {{buffer, static_cast<size_t>(size)}, {after, static_cast<size_t>(afterSize)}};
+    ssize_t n;
+    do
+        n = preadv(fileno(file), pieces, 2, static_cast<off_t>(offset));
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return -1;
+    if (n >= size) {
+        *afterGot = n - size;
+        return size;
+    }
+    const int64_t rest = ReadAt(file, buffer + n, size - n, offset + n);
+    return rest < 0 ? -1 : n + rest;
 }
 
 // Writes size bytes at offset (at the file's end for a file opened for
@@ -679,6 +702,7 @@ CEosFileStream::~CEosFileStream()
 
 void CEosFileStream::ResetWindow()
 {
+    m_afterCount = 0;
     m_cursor = 0;
     m_validEnd = 0;
     m_windowOffset = 0;
@@ -887,6 +911,7 @@ int CEosFileStream::MoveWindow()
 
 int CEosFileStream::WriteBackWindow()
 {
+    m_afterCount = 0;
     if (!m_file)
         return kEosNotOpen;
     if (!m_dirty)
@@ -970,7 +995,7 @@ int CEosFileStream::Read(void* buffer, int64_t size, int64_t* bytesRead)
     return kEosOK;
 }
 
-int CEosFileStream::ReadSpan(int64_t offset, void* buffer, int64_t size, int64_t* bytesRead)
+int CEosFileStream::ReadSpan(int64_t offset, void* buffer, int64_t size, int64_t* bytesRead, int64_t keepAfter)
 {
     if (bytesRead)
         *bytesRead = 0;
@@ -986,7 +1011,23 @@ int CEosFileStream::ReadSpan(int64_t offset, void* buffer, int64_t size, int64_t
     const int64_t want = std::min(size, m_length - offset);
     if (want <= 0)
         return kEosOK;
-    const int64_t got = ReadAt(m_file, static_cast<uint8_t*>(buffer), want, offset + m_appendBase);
+    const bool reading = m_access == kEosAccessRead;
+    if (reading && m_afterCount > 0 && offset >= m_afterOffset && want <= m_afterOffset + m_afterCount - offset) {
+        std::memcpy(buffer, m_after + (offset - m_afterOffset), static_cast<size_t>(want));
+        *bytesRead = want;
+        return kEosOK;
+    }
+    const int64_t after = reading ? std::min({keepAfter, int64_t(kAfterSize), m_length - offset - want}) : 0;
+    int64_t got;
+    if (after > 0) {
+        int64_t kept = 0;
+        got = ReadAtWithAfter(m_file, static_cast<uint8_t*>(buffer), want, m_after, after, offset + m_appendBase,
+                              &kept);
+        m_afterOffset = offset + want;
+        m_afterCount = got == want ? kept : 0;
+    } else {
+        got = ReadAt(m_file, static_cast<uint8_t*>(buffer), want, offset + m_appendBase);
+    }
     if (got < 0)
         return kFileReadDirect;
     *bytesRead = got;
@@ -997,6 +1038,7 @@ int CEosFileStream::Write(const void* data, int64_t size)
 {
     if (int rc = CheckWritable(m_file != nullptr, m_access); rc != kEosOK)
         return rc;
+    m_afterCount = 0;
     if (!data || size < 0)
         return kEosBadArgument;
     const uint8_t* in = static_cast<const uint8_t*>(data);
@@ -1107,6 +1149,7 @@ int CEosFileStream::SyncData()
 
 int CEosFileStream::SetAccess(int access)
 {
+    m_afterCount = 0;
     return ChangeAccess(&m_access, access, kFileSetAccessClosed, kFileSetAccessRefused);
 }
 

@@ -45,8 +45,13 @@ public:
     int Read(void* buffer, int64_t size, int64_t* bytesRead) override;
     // Reads up to size bytes at offset straight into buffer, leaving the
     // position where it was (bytes the window holds unwritten are written
-    // back first). Short only at the stream's end.
-    int ReadSpan(int64_t offset, void* buffer, int64_t size, int64_t* bytesRead);
+    // back first). Short only at the stream's end. With keepAfter, a stream
+    // opened for reading reads up to that many bytes (at most kAfterSize)
+    // past the span in the same system call and keeps them: a later span
+    // that lies within them is answered from memory, until anything is
+    // written or the access changes.
+    int ReadSpan(int64_t offset, void* buffer, int64_t size, int64_t* bytesRead, int64_t keepAfter = 0);
+    enum : int64_t { kAfterSize = 32 };
     int Write(const void* data, int64_t size) override;
     int Flush() override;
     int64_t Tell() override { return m_file ? m_position : -1; }
@@ -88,6 +93,9 @@ private:
     uint8_t* m_window = nullptr;
     int64_t m_cursor = 0;       // index of the position in the window
     int64_t m_validEnd = 0;     // valid bytes in the window
+    uint8_t m_after[kAfterSize];  // the bytes kept after the last span
+    int64_t m_afterOffset = 0;
+    int64_t m_afterCount = 0;
     int64_t m_windowOffset = 0; // stream offset of the window's first byte
     bool m_dirty = false;
 };

@@ -126,10 +126,20 @@ private:
     // the given transfer mode.
     void DrawBitmap(CRenderCanvas* canvas, CRenderBitmap& bitmap, const CRenderRect* src, const CRenderRect& dst,
                     CRenderPaint::TransferMode mode, uint8_t alpha);
+    // DrawImageAt's drawing of uncompressed 1, 4, 8 and 24-bit rows straight
+    // from the caller's bytes, without decoding them into a bitmap of their
+    // whole size first; false (nothing drawn) for the rows it leaves to the
+    // decoder.
+    bool DrawRowsAt(CRenderCanvas* canvas, const DKBitmapInfoHeader* info, const void* data, uint64_t dataLength,
+                    double x, double y);
     void DrawAlphaImage(CRenderCanvas* canvas, IDKOutputImage* image, double x, double y, double opacity,
                         CRenderPaint::TransferMode mode);
     void DrawKeyed(CRenderCanvas* canvas, uint32_t keyLow, uint32_t keyHigh, const __DK_BOX& destination,
                    const DKBitmapInfoHeader* info, const void* data, uint64_t dataLength, const CRenderRect& src);
+    // Composes the glyph in m_glyphColors (its corner at x, y in the
+    // canvas's space) straight onto the canvas's pixels when that draws
+    // what Cairo would; false when it cannot.
+    bool BlendGlyphInPlace(CRenderCanvas* canvas, const CPKGlyphBitmap& glyph, double x, double y);
     // The mask decoded and coloured for DrawImageMaskAt, as 32-bit pixels.
     // Masks of glyph size are kept, by their bitmap bytes, colour and raster
     // operation, while the system lives (a page's drawing): a glyph drawn

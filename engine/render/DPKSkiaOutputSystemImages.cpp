@@ -162,11 +162,74 @@ void CDPKSkiaOutputSystem::DrawImageAt(CRenderCanvas* canvas, const DKBitmapInfo
                                        uint64_t dataLength, double x, double y) {
     CRenderCanvas* c = Target(canvas);
     if (!c || !SkiaAllFinite({x, y})) return;
+    if (DrawRowsAt(c, info, data, dataLength, x, y)) return;
     auto image = Decode(info, data, dataLength);
     CRenderBitmap* bitmap = Pixels(image);
     if (!bitmap) return;
     DrawBitmap(c, *bitmap, nullptr, {float(x), float(y), float(x + bitmap->Width()), float(y + bitmap->Height())},
                TransferModeOf(m_blendMode), 255);
+}
+
+bool CDPKSkiaOutputSystem::DrawRowsAt(CRenderCanvas* canvas, const DKBitmapInfoHeader* info, const void* data,
+                                      uint64_t dataLength, double x, double y) {
+    // Uncompressed palette and 24-bit rows only, whole, of a size the
+    // decoder takes; the rest goes through it.
+    if (!info || !data || info->size != 40 || info->compression != 0) return false;
+    const uint32_t bits = info->bitCount;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return false;
+    const int64_t width = info->width, height = info->height < 0 ? -int64_t(info->height) : info->height;
+    CRenderBitmap probe;
+    if (!probe.Configure(CRenderBitmap::kIndex8, int32_t(std::clamp<int64_t>(width, 0, CRenderBitmap::kMaxSide + 1)),
+                         int32_t(std::clamp<int64_t>(height, 0, CRenderBitmap::kMaxSide + 1)))) {
+        return false;
+    }
+    const size_t rowBytes = (size_t(bits) * size_t(width) + 31) / 32 * 4;
+    if (dataLength < rowBytes * size_t(height)) return false;
+    // The palette as the decoder reads it: opaque colours, black past its
+    // entries.
+    uint32_t palette[256];
+    if (bits <= 8) {
+        const int32_t entries = SkBitmapInfoStream::PaletteEntries(*info);
+        if (entries < 0) return false;
+        const auto* table = reinterpret_cast<const uint8_t*>(info) + sizeof *info;
+        for (int32_t i = 0; i < 256; ++i) {
+            palette[i] = 0xFF000000u;
+            if (i < entries) palette[i] = Pack(255, table[4 * i + 2], table[4 * i + 1], table[4 * i]);
+        }
+    }
+    // Drawn in bands of rows, each expanded into one small bitmap, where
+    // the canvas places pixels one to one at whole-pixel offsets (bands then
+    // meet exactly); else in one band.
+    cairo_matrix_t m;
+    cairo_get_matrix(canvas->Context(), &m);
+    const bool whole = m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::floor(m.x0) &&
+                       m.y0 == std::floor(m.y0) && x == std::floor(x) && y == std::floor(y);
+    const int32_t band = whole ? int32_t(std::min<int64_t>(height, 64)) : int32_t(height);
+    CRenderBitmap rows;
+    if (!rows.Configure(CRenderBitmap::kARGB32, int32_t(width), band) || !rows.AllocPixels()) return false;
+    rows.SetOpaque(true);
+    const auto* file = static_cast<const uint8_t*>(data);
+    const CRenderPaint::TransferMode mode = TransferModeOf(m_blendMode);
+    for (int32_t first = 0; first < height; first += band) {
+        const int32_t count = int32_t(std::min<int64_t>(band, height - first));
+        for (int32_t r = 0; r < count; ++r) {
+            const int64_t y0 = first + r;
+            const uint8_t* src = file + rowBytes * size_t(info->height < 0 ? y0 : height - 1 - y0);
+            uint32_t* out = rows.Row32(r);
+            for (int32_t ox = 0; ox < width; ++ox) {
+                switch (bits) {
+                case 1: out[ox] = palette[(src[ox >> 3] >> (7 - (ox & 7))) & 1]; break;
+                case 4: out[ox] = palette[(src[ox >> 1] >> (ox & 1 ? 0 : 4)) & 0xF]; break;
+                case 8: out[ox] = palette[src[ox]]; break;
+                default: out[ox] = Pack(255, src[3 * ox + 2], src[3 * ox + 1], src[3 * ox]); break;
+                }
+            }
+        }
+        const CRenderRect source{0, 0, float(width), float(count)};
+        DrawBitmap(canvas, rows, &source,
+                   {float(x), float(y + first), float(x + width), float(y + first + count)}, mode, 255);
+    }
+    return true;
 }
 
 CRenderBitmap* CDPKSkiaOutputSystem::StencilMask(const DKBitmapInfoHeader* info, const void* data, uint64_t dataLength,
@@ -318,6 +381,63 @@ void CDPKSkiaOutputSystem::DrawImageDarken(CRenderCanvas* canvas, IDKOutputImage
     DrawAlphaImage(canvas, image, x, y, opacity, CRenderPaint::kDarken);
 }
 
+// The glyph in its colours (m_glyphColors, premultiplied) composed over
+// the canvas's pixels directly, as Cairo's paint would compose them, where
+// that gives the same pixels: normal blending onto an ARGB32 surface, a
+// matrix that moves by whole pixels and a glyph wholly inside the clip (or
+// wholly outside it, where nothing is drawn). Each channel is the source's
+// plus the destination's times (255 - source alpha) / 255, rounded as the
+// compositor rounds, at most 255; two channels are worked at once, each in
+// 16 bits. False when the paint has to go through Cairo.
+bool CDPKSkiaOutputSystem::BlendGlyphInPlace(CRenderCanvas* c, const CPKGlyphBitmap& glyph, double x, double y) {
+    if (TransferModeOf(m_blendMode) != CRenderPaint::kSrcOver ||
+        cairo_image_surface_get_format(c->Surface()) != CAIRO_FORMAT_ARGB32) {
+        return false;
+    }
+    const CRenderMatrix& m = c->GetMatrix();
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0))
+        return false;
+    const double left = x + m.x0, top = y + m.y0;
+    const double limit = CRenderRegion::kPlaneLimit;
+    if (!(left > -limit && top > -limit && left + glyph.width < limit && top + glyph.height < limit)) return false;
+    const cairo_rectangle_int_t box{int32_t(left), int32_t(top), glyph.width, glyph.height};
+    const CRenderRegion& clip = c->GetClip();
+    if (clip.IsEmpty()) return true;
+    const cairo_region_overlap_t overlap = cairo_region_contains_rectangle(clip.Handle(), &box);
+    if (overlap == CAIRO_REGION_OVERLAP_OUT) return true;
+    if (overlap != CAIRO_REGION_OVERLAP_IN) return false;
+    c->BeginPixelAccess();
+    uint8_t* pixels = c->Pixels();
+    const int stride = c->Stride();
+    // Two channels (bits 0-7 and 16-23) times a, each rounded.
+    const auto times = [](uint32_t pair, uint32_t a) {
+        const uint32_t t = (pair & 0x00FF00FF) * a + 0x00800080;
+        return ((t + ((t >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+    };
+    // Two channels added, each at most 255.
+    const auto add = [](uint32_t a, uint32_t b) {
+        const uint32_t t = a + b;
+        return (t | (0x10000100 - ((t >> 8) & 0x00FF00FF))) & 0x00FF00FF;
+    };
+    for (int32_t r = 0; r < glyph.height; ++r) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(pixels + int64_t(box.y + r) * stride) + box.x;
+        const uint8_t* cov = glyph.coverage + int64_t(r) * glyph.pitch;
+        for (int32_t k = 0; k < glyph.width; ++k) {
+            const uint32_t s = m_glyphColors[cov[k]];
+            if (s == 0) continue;
+            const uint32_t rest = 255 - (s >> 24);
+            if (rest == 0) {
+                row[k] = s;
+                continue;
+            }
+            const uint32_t d = row[k];
+            row[k] = add(s & 0x00FF00FF, times(d, rest)) | add((s >> 8) & 0x00FF00FF, times(d >> 8, rest)) << 8;
+        }
+    }
+    c->EndPixelAccess({box.x, box.y, box.x + glyph.width, box.y + glyph.height});
+    return true;
+}
+
 void CDPKSkiaOutputSystem::DrawGlyphMask(CRenderCanvas* canvas, const CPKGlyphBitmap* glyph, double x, double y,
                                          uint32_t color) {
     Guard guard(*this);
@@ -337,6 +457,8 @@ void CDPKSkiaOutputSystem::DrawGlyphMask(CRenderCanvas* canvas, const CPKGlyphBi
         m_glyphColorSource = color;
         m_glyphColorsValid = true;
     }
+    const double px = RoundHalfAway(x), py = RoundHalfAway(y);
+    if (BlendGlyphInPlace(c, *glyph, px, py)) return;
     for (int32_t r = 0; r < glyph->height; ++r) {
         const uint8_t* cov = glyph->coverage + int64_t(r) * glyph->pitch;
         uint32_t* out = m_glyphBuffer.data() + size_t(r) * size_t(glyph->width);
@@ -345,7 +467,6 @@ void CDPKSkiaOutputSystem::DrawGlyphMask(CRenderCanvas* canvas, const CPKGlyphBi
     cairo_surface_t* surface =
         cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(m_glyphBuffer.data()), CAIRO_FORMAT_ARGB32,
                                             glyph->width, glyph->height, glyph->width * 4);
-    const double px = RoundHalfAway(x), py = RoundHalfAway(y);
     cairo_t* cr = c->Context();
     cairo_save(cr);
     cairo_set_operator(cr, OperatorOfMode(TransferModeOf(m_blendMode)));

@@ -416,10 +416,20 @@ TEST_F(FileStreamTest, ReadOnlyJumpsAndLargeReadsAgreeWithTheFile)
         default: {
             const int64_t at = int64_t(rng() % (bytes.size() + 1));
             int64_t got = -1;
-            ASSERT_EQ(s.ReadSpan(at, buffer.data(), size, &got), 0);
+            ASSERT_EQ(s.ReadSpan(at, buffer.data(), size, &got, step % 2 ? CEosFileStream::kAfterSize : 0), 0);
             const int64_t want = std::min(size, length - at);
             ASSERT_EQ(got, want);
             ASSERT_EQ(std::memcmp(buffer.data(), bytes.data() + at, size_t(want)), 0);
+            // Every other read at an offset keeps the bytes after it, which
+            // answer a read that falls within them (or partly past them).
+            const int64_t next = at + want - int64_t(rng() % 3);
+            const int64_t small = int64_t(rng() % 40);
+            if (next >= 0) {
+                ASSERT_EQ(s.ReadSpan(next, buffer.data(), small, &got), 0);
+                const int64_t rest = std::max<int64_t>(0, std::min(small, length - next));
+                ASSERT_EQ(got, rest);
+                ASSERT_EQ(std::memcmp(buffer.data(), bytes.data() + next, size_t(rest)), 0);
+            }
             break;
         }
         }
@@ -429,6 +439,35 @@ TEST_F(FileStreamTest, ReadOnlyJumpsAndLargeReadsAgreeWithTheFile)
     EXPECT_NE(s.ReadSpan(-1, buffer.data(), 10, &got), 0);
     EXPECT_EQ(s.Close(), 0);
     EXPECT_NE(s.ReadSpan(0, buffer.data(), 10, &got), 0);
+}
+
+// A stream that may write keeps no bytes after a read at an offset, and
+// writing drops what was kept: a read afterwards sees what was written.
+TEST_F(FileStreamTest, BytesKeptAfterASpanGoWhenTheFileIsWritten)
+{
+    const std::wstring path = P(L"kept.bin");
+    WriteFileBytes(path, FileStreamPattern(1000, 3));
+    CEosFileStream s(path.c_str(), 0);
+    ASSERT_EQ(s.Open(kEosModeUpdate), 0);
+    uint8_t span[100];
+    uint8_t after[8];
+    int64_t got = 0;
+    for (const bool seekWrite : {false, true}) {
+        SCOPED_TRACE(seekWrite);
+        ASSERT_EQ(s.ReadSpan(0, span, 100, &got, CEosFileStream::kAfterSize), 0);
+        const uint8_t mark[8] = {1, 2, 3, 4, 5, 6, 7, seekWrite ? uint8_t(9) : uint8_t(8)};
+        if (seekWrite) {
+            ASSERT_EQ(s.Seek(100, kEosSeekStart), 0);
+            ASSERT_EQ(s.Write(mark, 8), 0);
+        } else {
+            ASSERT_EQ(s.SetLength(100), 0);
+            ASSERT_EQ(s.Seek(0, kEosSeekEnd), 0);
+            ASSERT_EQ(s.Write(mark, 8), 0);
+        }
+        ASSERT_EQ(s.ReadSpan(100, after, 8, &got), 0);
+        ASSERT_EQ(got, 8);
+        EXPECT_EQ(std::memcmp(after, mark, 8), 0);
+    }
 }
 
 void FileStreamTest::RunModel(int mode, int steps)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace sxctest {
@@ -198,11 +199,91 @@ TEST(SXCZipBuffer, EmptyBlockIsACompleteZlibStream)
     EXPECT_EQ(buffer.Tell(), -1);
     EXPECT_EQ(buffer.Seek(0), 1);
     ASSERT_EQ(buffer.FinishBlock(), 0);
-    ASSERT_EQ(buffer.Size(), 8);
-    Bytes bytes(8, '\0');
-    ASSERT_EQ(buffer.CopyOut(bytes.data(), 8), 8);
-    EXPECT_EQ(bytes, Bytes("\x78\x9C\x03\x00\x00\x00\x00\x01", 8));
-    EXPECT_EQ(buffer.CopyOut(bytes.data(), 7), 0);
+    // A zlib header (32 KiB window, no dictionary), a final block of
+    // nothing and the empty input's Adler-32.
+    const int64_t size = buffer.Size();
+    ASSERT_GE(size, 8);
+    ASSERT_LE(size, 16);
+    Bytes bytes(static_cast<size_t>(size), '\0');
+    ASSERT_EQ(buffer.CopyOut(bytes.data(), size), size);
+    EXPECT_EQ(bytes[0], '\x78');
+    EXPECT_EQ((0x7800 | static_cast<uint8_t>(bytes[1])) % 31, 0);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[1]) & 0x20, 0);
+    EXPECT_EQ(bytes.substr(bytes.size() - 4), Bytes("\x00\x00\x00\x01", 4));
+    size_t consumed = 0;
+    EXPECT_EQ(Inflate(bytes, &consumed), "");
+    EXPECT_EQ(consumed, bytes.size());
+    EXPECT_EQ(buffer.CopyOut(bytes.data(), size - 1), 0);
+}
+
+// Blocks of every shape, written in pieces by both writers (two blocks in
+// turn, so that a writer's second block reuses what the first left), are
+// whole zlib streams that zlib's own inflate turns back into the input.
+TEST(SXCZipBlocks, ZlibInflatesEveryBlockBackToItsInput)
+{
+    std::string random(300000, '\0');
+    uint32_t state = 2463534242u;
+    for (char& c : random) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        c = static_cast<char>(state);
+    }
+    std::string text;
+    for (int i = 0; text.size() < (size_t(3) << 20); ++i)
+        text += "<Line x=\"72\" y=\"" + std::to_string(i % 977) + "\">word " + std::to_string(i * 31 % 1009) + "</Line>";
+    const struct {
+        const char* what;
+        std::string input;
+        size_t piece;
+    } cases[] = {
+        {"one byte", "x", 1},
+        {"random bytes", random, 4093},
+        {"text in small pieces", text.substr(0, 200000), 7},
+        {"text in one piece", text, text.size()},
+        {"text past the first buffer", text.substr(0, 65537), 65536},
+    };
+    auto feed = [](CSXCBlockWriter& out, const std::string& input, size_t piece) {
+        for (size_t at = 0; at < input.size(); at += piece)
+            if (out.Write(input.data() + at, static_cast<int64_t>(std::min(piece, input.size() - at))) != 0)
+                return false;
+        return true;
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string second = c.input.substr(c.input.size() / 3) + "tail";
+        CSXCZipBuffer buffer;
+        ASSERT_EQ(buffer.Write("HD", 2), 0);
+        for (const std::string* input : {&c.input, &second}) {
+            ASSERT_EQ(buffer.BeginBlock(), 0);
+            ASSERT_TRUE(feed(buffer, *input, c.piece));
+            ASSERT_EQ(buffer.FinishBlock(), 0);
+        }
+        Bytes memory(static_cast<size_t>(buffer.Size()), '\0');
+        ASSERT_EQ(buffer.CopyOut(memory.data(), buffer.Size()), buffer.Size());
+
+        const std::wstring path = folder.File(L"blocks.bin");
+        {
+            CSXCZipFile zip;
+            ASSERT_EQ(zip.AttachOutput(path.c_str(), true), 0);
+            ASSERT_EQ(zip.Write("HD", 2), 0);
+            for (const std::string* input : {&c.input, &second}) {
+                ASSERT_EQ(zip.BeginBlock(), 0);
+                ASSERT_TRUE(feed(zip, *input, c.piece));
+                ASSERT_EQ(zip.FinishBlock(), 0);
+            }
+            ASSERT_EQ(zip.End(), 0);
+        }
+        for (const Bytes& written : {memory, ReadFile(path)}) {
+            ASSERT_EQ(written.substr(0, 2), "HD");
+            size_t first = 0, next = 0;
+            EXPECT_TRUE(Inflate(written.substr(2), &first) == c.input);
+            ASSERT_GT(first, 0u);
+            EXPECT_TRUE(Inflate(written.substr(2 + first), &next) == second);
+            EXPECT_EQ(2 + first + next, written.size());
+        }
+    }
 }
 
 TEST(SXCZipBuffer, OverwriteKeepsTheSizeAndBlocksInflateBack)

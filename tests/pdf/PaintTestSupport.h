@@ -79,7 +79,8 @@ public:
 
     // Draws the page at size x size pixels (page y up, device y down) on a
     // white background; answers the pixels as 0xAARRGGBB, rows from the top.
-    std::vector<uint32_t> Render(int32_t size, int32_t flags = 0)
+    // Through the given output system, or a fresh one.
+    std::vector<uint32_t> Render(int32_t size, int32_t flags = 0, CDPKSkiaOutputSystem* system = nullptr)
     {
         std::vector<uint32_t> pixels(size_t(size) * size_t(size), 0xFFFFFFFF);
         __DK_BITMAPBUFFER_DEV target;
@@ -88,7 +89,8 @@ public:
         target.nKind = 1;
         target.lStride = int64_t(size) * 4;
         target.pbyBuffer = reinterpret_cast<uint8_t*>(pixels.data());
-        CDPKSkiaOutputSystem output;
+        CDPKSkiaOutputSystem fresh;
+        CDPKSkiaOutputSystem& output = system ? *system : fresh;
         int32_t rx = 0, ry = 0;
         CRenderCanvas* canvas = output.CreateDeviceCanvas(1, &target, &rx, &ry);
         if (!canvas)

@@ -606,6 +606,57 @@ TEST(DPKOutputSystemTest, GlyphMasksInAColour) {
     EXPECT_EQ(page.At(6, 2), 0xFFFFFFFFu);
 }
 
+// A glyph wholly inside the clip is composed onto the pixels directly, one
+// the clip cuts goes through Cairo: both must give the same pixels, on the
+// page and on a layer (whose pixels keep their alpha), over opaque and
+// translucent backgrounds, in opaque and translucent colours and at every
+// coverage.
+TEST(DPKOutputSystemTest, GlyphMasksComposeAlikeInsideAndAcrossTheClip) {
+    constexpr int kWidth = 64, kHeight = 4, kPageWidth = kWidth + 6, kPageHeight = kHeight + 2;
+    std::vector<uint8_t> coverage(size_t(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) coverage[size_t(y * kWidth + x)] = uint8_t((x * 4 + y * 61) & 0xFF);
+    const CPKGlyphBitmap glyph{0, kWidth, kHeight, kWidth, coverage.data()};
+    struct Background {
+        uint32_t colour;
+        bool layer;
+    };
+    const Background backgrounds[] = {{0xFFFFFFFF, false}, {0xFF2040C0, false}, {0xFF2040C0, true},
+                                      {0x80804020, true},  {0x00000000, true},  {0xC0A08000, true}};
+    const uint32_t colours[] = {0xFF000000, 0x80FF0000, 0xC0336699, 0x10FFFFFF};
+    // The pixels after the glyph is drawn, its last column clipped away or not.
+    const auto draw = [&](const Background& background, uint32_t colour, bool cut) {
+        CanvasPage page(kPageWidth, kPageHeight, background.colour);
+        std::unique_ptr<IDKOutputImage> layer;
+        if (background.layer) {
+            layer.reset(page.system.BeginLayer(kPageWidth, kPageHeight));
+            page.Fill(0, 0, kPageWidth, kPageHeight, background.colour);
+        }
+        const __DK_BOX box{0, 0, double(kWidth + 1), double(kPageHeight)};
+        if (cut)
+            page.system.ClipRect(page.canvas, &box, 1);
+        page.system.DrawGlyphMask(page.canvas, &glyph, 2, 1, colour);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < kPageHeight; ++y)
+            for (int x = 0; x < kPageWidth; ++x)
+                pixels.push_back(layer ? layer->GetBitmap()->Row32(y)[x] : page.At(x, y));
+        if (layer)
+            page.system.EndLayer();
+        return pixels;
+    };
+    for (const Background& background : backgrounds) {
+        for (uint32_t colour : colours) {
+            const std::vector<uint32_t> whole = draw(background, colour, false), cut = draw(background, colour, true);
+            for (int y = 0; y < kPageHeight; ++y)
+                for (int x = 0; x < kWidth + 1; ++x)
+                    ASSERT_EQ(whole[size_t(y * kPageWidth + x)], cut[size_t(y * kPageWidth + x)])
+                        << std::hex << background.colour << " " << colour << std::dec << " at " << x << "," << y;
+            // The clip held: the last column is the background's.
+            EXPECT_EQ(cut[size_t(2 * kPageWidth + kWidth + 1)], cut[size_t(2 * kPageWidth + kWidth + 2)]);
+        }
+    }
+}
+
 TEST(DPKOutputSystemTest, TheMutexIsReentrantForItsOwner) {
     CanvasPage page(4, 4);
     std::unique_ptr<IDKOutputBrush> brush(page.system.CreateSolidBrush(0xFF000000));

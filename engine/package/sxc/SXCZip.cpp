@@ -2,6 +2,7 @@
 
 #include "package/sxc/SXCLibStream.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,17 +11,69 @@
 
 namespace {
 
-// zlib format with the default level, window and memory level.
-bool StartDeflate(z_stream_s* zip)
-{
-    std::memset(zip, 0, sizeof *zip);
-    return deflateInit2(zip, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-}
+// Level 4 of the one-pass compressor takes about a third of the time of
+// zlib's default level on the codec's sections, which come out about an
+// eighth larger; any inflater reads them alike.
+constexpr int kLevel = 4;
 
 // zlib reads at most UINT_MAX bytes per call; larger inputs go in pieces.
 constexpr int64_t kMaxFeed = 1 << 30;
 
 }  // namespace
+
+// ---- CSXCBlockDeflater ---------------------------------------------------------
+
+CSXCBlockDeflater::~CSXCBlockDeflater()
+{
+    if (m_compressor)
+        libdeflate_free_compressor(m_compressor);
+}
+
+int CSXCBlockDeflater::Begin()
+{
+    m_inputSize = 0;
+    m_output.reset();
+    m_outputSize = 0;
+    if (!m_compressor)
+        m_compressor = libdeflate_alloc_compressor(kLevel);
+    return m_compressor ? kSXCOK : kSXCFail;
+}
+
+int CSXCBlockDeflater::Append(const void* bytes, int64_t count)
+{
+    if (count > m_inputCapacity - m_inputSize) {
+        int64_t capacity = std::max<int64_t>(m_inputCapacity * 2, int64_t(64) << 10);
+        while (capacity - m_inputSize < count)
+            capacity *= 2;
+        uint8_t* grown = new (std::nothrow) uint8_t[static_cast<size_t>(capacity)];
+        if (!grown)
+            return kSXCFail;
+        if (m_inputSize > 0)
+            std::memcpy(grown, m_input.get(), static_cast<size_t>(m_inputSize));
+        m_input.reset(grown);
+        m_inputCapacity = capacity;
+    }
+    std::memcpy(m_input.get() + m_inputSize, bytes, static_cast<size_t>(count));
+    m_inputSize += count;
+    return kSXCOK;
+}
+
+int CSXCBlockDeflater::Finish()
+{
+    const size_t bound = libdeflate_zlib_compress_bound(m_compressor, static_cast<size_t>(m_inputSize));
+    m_output.reset(new (std::nothrow) uint8_t[bound]);
+    if (!m_output)
+        return kSXCFail;
+    m_outputSize = static_cast<int64_t>(
+        libdeflate_zlib_compress(m_compressor, m_input.get(), static_cast<size_t>(m_inputSize), m_output.get(), bound));
+    // Large inputs do not keep their buffer past the block.
+    if (m_inputCapacity > (int64_t(4) << 20)) {
+        m_input.reset();
+        m_inputCapacity = 0;
+    }
+    m_inputSize = 0;
+    return m_outputSize > 0 ? kSXCOK : kSXCFail;
+}
 
 // ---- CSXCChunkList -------------------------------------------------------------
 
@@ -74,11 +127,6 @@ CSXCZipFile::CSXCZipFile() = default;
 
 CSXCZipFile::~CSXCZipFile()
 {
-    if (m_zip) {
-        if (m_inBlock)
-            deflateEnd(m_zip);
-        delete m_zip;
-    }
     End();
 }
 
@@ -92,35 +140,10 @@ int CSXCZipFile::AttachOutput(const wchar_t* path, bool create)
     return kSXCOK;
 }
 
-int CSXCZipFile::Drain(int flush)
-{
-    for (;;) {
-        const int rc = deflate(m_zip, flush);
-        if (rc == Z_STREAM_ERROR)
-            return kSXCFail;
-        if (m_zip->avail_out == 0) {
-            if (!m_output || m_output->Write(m_buffer, kBufferSize) != kSXCOK)
-                return kSXCFail;
-            m_zip->next_out = m_buffer;
-            m_zip->avail_out = kBufferSize;
-            continue;
-        }
-        if (flush == Z_FINISH && rc != Z_STREAM_END)
-            continue;
-        return kSXCOK;
-    }
-}
-
 int CSXCZipFile::BeginBlock()
 {
-    if (m_inBlock || !m_output)
+    if (m_inBlock || !m_output || m_deflater.Begin() != kSXCOK)
         return kSXCFail;
-    if (!m_zip)
-        m_zip = new (std::nothrow) z_stream_s;
-    if (!m_zip || !StartDeflate(m_zip))
-        return kSXCFail;
-    m_zip->next_out = m_buffer;
-    m_zip->avail_out = kBufferSize;
     m_inBlock = true;
     return kSXCOK;
 }
@@ -133,32 +156,17 @@ int CSXCZipFile::Write(const void* bytes, int64_t count)
         return kSXCFail;
     if (!m_inBlock)
         return m_output && m_output->Write(bytes, count) == kSXCOK ? kSXCOK : kSXCFail;
-    const uint8_t* in = static_cast<const uint8_t*>(bytes);
-    while (count > 0) {
-        const int64_t n = std::min(count, kMaxFeed);
-        m_zip->next_in = const_cast<Bytef*>(in);
-        m_zip->avail_in = static_cast<uInt>(n);
-        if (Drain(Z_NO_FLUSH) != kSXCOK)
-            return kSXCFail;
-        in += n;
-        count -= n;
-    }
-    return kSXCOK;
+    return m_deflater.Append(bytes, count);
 }
 
 int CSXCZipFile::FinishBlock()
 {
     if (!m_inBlock)
         return kSXCFail;
-    m_zip->next_in = nullptr;
-    m_zip->avail_in = 0;
-    int rc = Drain(Z_FINISH);
-    const int64_t rest = kBufferSize - m_zip->avail_out;
-    deflateEnd(m_zip);
     m_inBlock = false;
-    if (rc == kSXCOK && rest > 0)
-        rc = m_output->Write(m_buffer, rest) == kSXCOK ? kSXCOK : kSXCFail;
-    return rc;
+    if (m_deflater.Finish() != kSXCOK)
+        return kSXCFail;
+    return m_output->Write(m_deflater.Output(), m_deflater.OutputSize()) == kSXCOK ? kSXCOK : kSXCFail;
 }
 
 int64_t CSXCZipFile::Tell()
@@ -255,14 +263,7 @@ int64_t CSXCZipFile::CopyOut(void* buffer, int64_t capacity)
 
 CSXCZipBuffer::CSXCZipBuffer() = default;
 
-CSXCZipBuffer::~CSXCZipBuffer()
-{
-    if (m_zip) {
-        if (m_inBlock)
-            deflateEnd(m_zip);
-        delete m_zip;
-    }
-}
+CSXCZipBuffer::~CSXCZipBuffer() = default;
 
 int CSXCZipBuffer::AddChunk()
 {
@@ -273,39 +274,10 @@ int CSXCZipBuffer::AddChunk()
     return kSXCOK;
 }
 
-int CSXCZipBuffer::Deflate(int flush)
-{
-    for (;;) {
-        // Output goes to the rest of the current chunk; a full chunk gets a
-        // new one after it.
-        if (m_size == static_cast<int64_t>(m_chunks.size()) * kChunkSize && AddChunk() != kSXCOK)
-            return kSXCFail;
-        const int64_t offset = m_size % kChunkSize;
-        uint8_t* chunk = m_chunks[static_cast<size_t>(m_size / kChunkSize)].get();
-        m_zip->next_out = chunk + offset;
-        m_zip->avail_out = static_cast<uInt>(kChunkSize - offset);
-        const uInt before = m_zip->avail_out;
-        const int rc = deflate(m_zip, flush);
-        if (rc == Z_STREAM_ERROR)
-            return kSXCFail;
-        m_size += before - m_zip->avail_out;
-        m_position = m_size;
-        if (m_zip->avail_out == 0)
-            continue;
-        if (flush == Z_FINISH && rc != Z_STREAM_END)
-            continue;
-        return kSXCOK;
-    }
-}
-
 int CSXCZipBuffer::BeginBlock()
 {
     // Blocks are only ever appended at the end.
-    if (m_inBlock || m_position != m_size)
-        return kSXCFail;
-    if (!m_zip)
-        m_zip = new (std::nothrow) z_stream_s;
-    if (!m_zip || !StartDeflate(m_zip))
+    if (m_inBlock || m_position != m_size || m_deflater.Begin() != kSXCOK)
         return kSXCFail;
     m_inBlock = true;
     return kSXCOK;
@@ -317,19 +289,13 @@ int CSXCZipBuffer::Write(const void* bytes, int64_t count, bool overwrite)
         return count == 0 ? kSXCOK : kSXCFail;
     if (!bytes)
         return kSXCFail;
-    const uint8_t* in = static_cast<const uint8_t*>(bytes);
-    if (m_inBlock) {
-        while (count > 0) {
-            const int64_t n = std::min(count, kMaxFeed);
-            m_zip->next_in = const_cast<Bytef*>(in);
-            m_zip->avail_in = static_cast<uInt>(n);
-            if (Deflate(Z_NO_FLUSH) != kSXCOK)
-                return kSXCFail;
-            in += n;
-            count -= n;
-        }
-        return kSXCOK;
-    }
+    if (m_inBlock)
+        return m_deflater.Append(bytes, count);
+    return Copy(static_cast<const uint8_t*>(bytes), count, overwrite);
+}
+
+int CSXCZipBuffer::Copy(const uint8_t* in, int64_t count, bool overwrite)
+{
     if (overwrite)
         count = std::min(count, m_size - m_position);
     while (count > 0) {
@@ -352,12 +318,10 @@ int CSXCZipBuffer::FinishBlock()
 {
     if (!m_inBlock)
         return kSXCFail;
-    m_zip->next_in = nullptr;
-    m_zip->avail_in = 0;
-    const int rc = Deflate(Z_FINISH);
-    deflateEnd(m_zip);
     m_inBlock = false;
-    return rc;
+    if (m_deflater.Finish() != kSXCOK)
+        return kSXCFail;
+    return Copy(m_deflater.Output(), m_deflater.OutputSize(), false);
 }
 
 int64_t CSXCZipBuffer::Tell()

@@ -1,8 +1,9 @@
 // The codec's growable chunk list and its zlib block writers and inflater.
 //
-// A block is one complete zlib stream (default level, window and memory
-// level): bytes written between BeginBlock and FinishBlock are its input.
-// Outside a block bytes are written as they are.
+// A block is one complete zlib stream (32 KiB window, level 4): bytes
+// written between BeginBlock and FinishBlock are its input, gathered and
+// compressed in one pass when the block finishes. Outside a block bytes are
+// written as they are.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,7 @@
 #include <vector>
 
 class CSXCLibStream;
-struct z_stream_s;
+struct libdeflate_compressor;
 
 // A chain of 1024-byte chunks with a total and a read cursor; bytes never
 // move once appended.
@@ -41,6 +42,33 @@ private:
     int64_t m_total = 0;
 };
 
+// A block's input, gathered until the block finishes, and its compressor
+// (made on first use and kept for the writer's next blocks).
+class CSXCBlockDeflater {
+public:
+    CSXCBlockDeflater() = default;
+    ~CSXCBlockDeflater();
+    CSXCBlockDeflater(const CSXCBlockDeflater&) = delete;
+    CSXCBlockDeflater& operator=(const CSXCBlockDeflater&) = delete;
+
+    // 0 success, 1 failure (no memory).
+    int Begin();
+    int Append(const void* bytes, int64_t count);
+    // Compresses the gathered input into one zlib stream, held until the
+    // next Begin; 0 success, 1 failure.
+    int Finish();
+    const uint8_t* Output() const { return m_output.get(); }
+    int64_t OutputSize() const { return m_outputSize; }
+
+private:
+    libdeflate_compressor* m_compressor = nullptr;
+    std::unique_ptr<uint8_t[]> m_input;
+    int64_t m_inputSize = 0;
+    int64_t m_inputCapacity = 0;
+    std::unique_ptr<uint8_t[]> m_output;
+    int64_t m_outputSize = 0;
+};
+
 // The output side shared by the two block writers.
 class CSXCBlockWriter {
 public:
@@ -56,7 +84,7 @@ public:
     virtual int Seek(int64_t position) = 0;
 };
 
-// Writes blocks to a codec stream through a 1024-byte buffer, and inflates
+// Writes blocks to a codec stream, and inflates
 // zlib streams into a chain of 1024-byte pieces.
 class CSXCZipFile final : public CSXCBlockWriter {
 public:
@@ -92,11 +120,8 @@ public:
     static constexpr int64_t kDefaultInflateLimit = int64_t(256) << 20;
 
 private:
-    int Drain(int flush);
-
-    z_stream_s* m_zip = nullptr;
+    CSXCBlockDeflater m_deflater;
     CSXCLibStream* m_output = nullptr;  // owned
-    uint8_t m_buffer[kBufferSize];
     bool m_inBlock = false;
     std::vector<std::unique_ptr<uint8_t[]>> m_pieces;
     int m_lastFill = 0;
@@ -133,9 +158,9 @@ public:
 
 private:
     int AddChunk();
-    int Deflate(int flush);
+    int Copy(const uint8_t* in, int64_t count, bool overwrite);
 
-    z_stream_s* m_zip = nullptr;
+    CSXCBlockDeflater m_deflater;
     std::vector<std::unique_ptr<uint8_t[]>> m_chunks;
     int64_t m_size = 0;
     int64_t m_position = 0;

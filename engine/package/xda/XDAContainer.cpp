@@ -567,7 +567,10 @@ int CEosXDAContainer::ReadEntry(const wchar_t* name, void* buffer, int64_t* leng
         const int64_t want = std::min(std::max<int64_t>(*length, 0), span.length);
         int64_t got = 0;
         if (want > 0) {
-            rc = span.file->ReadSpan(span.offset, buffer, want, &got);
+            // The next entry's header usually follows a whole entry's data:
+            // it comes with this read, and the next entry's lookup finds it.
+            rc = span.file->ReadSpan(span.offset, buffer, want, &got,
+                                     want == span.length ? kXDAEntryHeadBytes : 0);
             if (rc != kEosOK)
                 return EosSiteCode(rc, kSiteReadBytes);
         }

@@ -358,10 +358,11 @@ int CEosEntryBlock::ParseNameTable(const std::vector<uint8_t>& table)
         return kXDANameTable;
     size_t pos = 4;
     std::wstring name;
+    m_keyToName.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         if (size - pos < 16)
             return kSiteNameRecord;
-        std::string key(reinterpret_cast<const char*>(table.data() + pos), 16);
+        const uint8_t* key = table.data() + pos;
         pos += 16;
         const void* nul = std::memchr(table.data() + pos, 0, size - pos);
         if (!nul)
@@ -377,10 +378,29 @@ int CEosEntryBlock::ParseNameTable(const std::vector<uint8_t>& table)
         // Backslashes become slashes (a UTF-8 sequence holds no byte 0x5C
         // but the character itself, so the decoded text is changed alike).
         std::replace(name.begin(), name.end(), L'\\', L'/');
-        m_keyToName.emplace(std::move(key), name);
+        NamedKey& named = m_keyToName.emplace_back();
+        std::memcpy(named.key, key, 16);
+        named.name = name;
     }
+    // Sorted by key, the first of equal keys kept (the stable sort keeps
+    // them in table order).
+    auto less = [](const NamedKey& a, const NamedKey& b) { return std::memcmp(a.key, b.key, 16) < 0; };
+    std::stable_sort(m_keyToName.begin(), m_keyToName.end(), less);
+    m_keyToName.erase(std::unique(m_keyToName.begin(), m_keyToName.end(),
+                                  [](const NamedKey& a, const NamedKey& b) {
+                                      return std::memcmp(a.key, b.key, 16) == 0;
+                                  }),
+                      m_keyToName.end());
     m_namedCount = static_cast<int>(m_keyToName.size());
     return 0;
+}
+
+const std::wstring* CEosEntryBlock::FindKeyName(const uint8_t* key) const
+{
+    auto it = std::lower_bound(m_keyToName.begin(), m_keyToName.end(), key, [](const NamedKey& a, const uint8_t* k) {
+        return std::memcmp(a.key, k, 16) < 0;
+    });
+    return it != m_keyToName.end() && std::memcmp(it->key, key, 16) == 0 ? &it->name : nullptr;
 }
 
 int CEosEntryBlock::ParseEntryTable(const std::vector<uint8_t>& table)
@@ -400,10 +420,10 @@ int CEosEntryBlock::ParseEntryTable(const std::vector<uint8_t>& table)
         const int64_t dataOffset = XDAValueAt(record + 1, w);
         if (dataOffset < 0)
             return kSiteOffsetNegative;
-        auto it = m_keyToName.find(std::string_view(reinterpret_cast<const char*>(record + 1 + w), 16));
-        if (it == m_keyToName.end())
+        const std::wstring* name = FindKeyName(record + 1 + w);
+        if (!name)
             return kSiteUnknownKey;
-        nameChars += it->second.size();
+        nameChars += name->size();
         if (m_items.size() >= kMaxBlockRecords || nameChars > kMaxBlockNameChars)
             return kXDAEntryTable;
         auto* item = new __XDA_ENTRYITEM;
@@ -411,7 +431,7 @@ int CEosEntryBlock::ParseEntryTable(const std::vector<uint8_t>& table)
         item->kind = kind;
         item->tail = (record[0] & 0x10) != 0;
         item->readOffset = item->writeOffset = dataOffset;
-        item->name = it->second;
+        item->name = *name;
         item->live = true;
         m_container->AssignEntryId(item);
         m_items.push_back(item);
@@ -441,7 +461,7 @@ int CEosEntryBlock::ReadEntryHead(const __XDA_ENTRYITEM* item, EntryHead* head)
     // The header (check byte, size, codes up to the end code) is read in one
     // piece: a file stream reads it straight from the file, without filling
     // a window the entry's data would not use.
-    uint8_t bytes[1 + 8 + kXDACodeSlots];
+    uint8_t bytes[kXDAEntryHeadBytes];
     const int64_t headBytes = std::min<int64_t>(1 + w + kXDACodeSlots, length - position);
     int64_t got = 0;
     if (auto* file = dynamic_cast<CEosFileStream*>(stream)) {

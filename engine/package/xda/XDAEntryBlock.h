@@ -142,5 +142,12 @@ private:
     int m_namedCount = 0;
     bool m_direct = false;
     bool m_committed = false;
-    std::map<std::string, std::wstring, std::less<>> m_keyToName;  // 16-byte keys, while loading
+    // The name table while loading: 16-byte keys with their names, sorted
+    // by key, the first of equal keys only.
+    struct NamedKey {
+        char key[16];
+        std::wstring name;
+    };
+    std::vector<NamedKey> m_keyToName;
+    const std::wstring* FindKeyName(const uint8_t* key) const;
 };

@@ -57,6 +57,29 @@ int FoldLastSegment(std::wstring& out)
     return 0;
 }
 
+// True when an absolute path is already in its normal form: no character
+// to refuse or turn into "/", no empty segment, no space next to a "/",
+// no "." or ".." segment. Such a path normalises to itself.
+bool IsNormalAbsolutePath(const wchar_t* path, size_t length)
+{
+    size_t segment = 1;
+    for (size_t i = 1; i <= length; ++i) {
+        const wchar_t c = i < length ? path[i] : L'/';
+        if (c == L'/') {
+            const size_t n = i - segment;
+            if (n == 0 ? i < length : path[i - 1] == L' ')
+                return false;
+            if ((n == 1 || n == 2) && path[segment] == L'.' && path[i - 1] == L'.')
+                return false;
+            segment = i + 1;
+            continue;
+        }
+        if (IsForbiddenNameChar(c) || c == L'\\' || (c == L' ' && i == segment))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- Exact reads and writes -----------------------------------------------------
@@ -132,6 +155,10 @@ int NormalizeEntryPath(std::wstring& out, const wchar_t* path, const wchar_t* ba
     const size_t length = prefixLength + std::wcslen(path);
     if (length >= kXDAMaxNameLength)
         return kXDABadName;
+    if (!*prefix && path[0] == L'/' && IsNormalAbsolutePath(path, length)) {
+        out.assign(path, length);
+        return 0;
+    }
 
     std::wstring result;
     result.reserve(length + 1);

@@ -76,6 +76,8 @@ enum : int {
     kXDAVersion11 = 0x101,
     kXDAMaxStoredCodes = 7,  // codes of one entry record, the end mark not counted
     kXDACodeSlots = 8,
+    // An entry's header at its widest: check byte, an 8-byte size, codes.
+    kXDAEntryHeadBytes = 1 + 8 + kXDACodeSlots,
     kXDAMaxNameLength = 1024,
 };
 
