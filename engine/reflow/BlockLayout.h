@@ -125,6 +125,14 @@ enum : int32_t {
     kElementImage = 4,        // 2 to 5 are inline objects, 4 an image
 };
 
+// ContentItem::lineHeightMode: how lineSpacing (or exactLineHeight) sets
+// the distance of the lines.
+enum : int32_t {
+    kLineHeightProportional = 0,  // a multiple of the fonts' own line height
+    kLineHeightExact = 1,         // this height, or the line's natural height when taller
+    kLineHeightSet = 2,           // this height whatever the fonts' (objects still raise it)
+};
+
 // ContentItem::placement of a block object.
 enum : int32_t {
     kPlacementFloat = 0,      // floats beside the text
@@ -257,12 +265,14 @@ struct ContentGroup;
 //                      processor's line gap
 // 17  spaceBefore      space before the paragraph in multiples of its      -
 //                      font size (stream processor only)
-// 18  lineHeightMode   1 exact, other values proportional                  - (0)
+// 18  lineHeightMode   1 exact, 2 set (exact, also below the fonts'        line-height mode (2
+//                      height, the leading shared above and below),         for a CSS line height,
+//                      other values proportional                            else 0)
 // 19  paragraphSpacing space before a paragraph, a multiple of the line    -
 //                      height (the factor the complex processor reports)
 // 20  letterSpacing    added before every character but a line's first     -
-// 21  exactLineHeight  the line height in layout units, read instead of    - (1.0)
-//                      lineSpacing when lineHeightMode is 1
+// 21  exactLineHeight  the line height in layout units, read instead of    the CSS line height
+//                      lineSpacing when lineHeightMode is 1 or 2            (pixels)
 // 22  wordSpacing      added before the first character after white space  -
 // 23  box              x0, y0, x1, y1 of an object                          rectangle
 // 24  placement        block object: kPlacement...                          placement

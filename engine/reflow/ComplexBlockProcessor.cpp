@@ -210,7 +210,9 @@ MPBlockElement CComplexBlockProcessor::ElementFromRecord(const ContentItem& reco
     }
     element.alignment = record.alignment;
     element.lineHeightMode = record.lineHeightMode;
-    element.lineSpacing = record.lineHeightMode == 1 ? record.exactLineHeight : record.lineSpacing;
+    element.lineSpacing = record.lineHeightMode == kLineHeightExact || record.lineHeightMode == kLineHeightSet
+                              ? record.exactLineHeight
+                              : record.lineSpacing;
     element.paragraphSpacing = record.paragraphSpacing;
     element.firstLineIndent = record.firstLineIndent;
     element.text = record.text;

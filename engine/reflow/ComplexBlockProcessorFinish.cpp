@@ -138,9 +138,20 @@ void CComplexBlockProcessor::FinishLine() {
     double baseline = 0;
     double lineHeight = natural;
 
-    if (m_lineHeightMode == 1) {
-        const double L = std::max(s, natural);
-        const double scaledAscent = natural > 0 ? L * ascent / natural : 0;
+    const bool exact = m_lineHeightMode == kLineHeightExact || m_lineHeightMode == kLineHeightSet;
+    if (exact) {
+        double L = std::max(s, natural);
+        double scaledAscent = natural > 0 ? L * ascent / natural : 0;
+        if (m_lineHeightMode == kLineHeightSet) {
+            // A set height holds below the fonts' own too, their leading
+            // (negative then) shared above and below the text; an object or
+            // group on the line still raises it to its natural height.
+            const bool raised = std::any_of(m_line.begin(), m_line.end(), [](const LayoutGlyph& glyph) {
+                return VeskIsObjectElement(glyph.elementType) || VeskIsGroupElement(glyph.elementType);
+            });
+            L = raised ? std::max(s, natural) : s;
+            scaledAscent = ascent + (L - natural) / 2;
+        }
         if (m_prev.firstOfCall) {
             baseline = scaledAscent;
         } else {
@@ -200,7 +211,7 @@ void CComplexBlockProcessor::FinishLine() {
         glyph.box.Y1 = glyph.box.Y0 + height;
         glyph.y = baseline;
         const bool widens = !(glyph.elementType == kContentHorizontalInVertical && glyph.groupFlag);
-        if (m_lineHeightMode != 1 && widens) {
+        if (!exact && widens) {
             ascent = std::max(ascent, baseline - (glyph.box.Y0 - glyph.marginTop));
             descent = std::min(descent, baseline - (glyph.box.Y1 + glyph.marginBottom));
         }

@@ -93,9 +93,9 @@ TEST_F(ChapterParserTest, ContentListsOfChapters)
         {kBig5, {"5 14 0x0 0", "6 64 0x0 1", "1 0 0x1 1 \"\u4e2d\u6587\"", "7 64 0x0 1"}},
         // Nothing after the body's end tag.
         {kAfterBody, {"5 14 0x0 0", "6 64 0x0 1", "1 0 0x1 1 \"inside\"", "7 64 0x0 1"}},
-        // An unknown element opens no frame: both p are directly in body.
-        {kSection, {"5 14 0x0 0", "6 64 0x0 1", "1 0 0x1 1 \"one\"", "7 64 0x0 1", "6 64 0x0 2",
-                    "1 0 0x1 2 \"two\"", "7 64 0x0 2"}},
+        // A section is a block, as a browser shows it, around its p.
+        {kSection, {"5 14 0x0 0", "6 127 0x0 1", "6 64 0x0 2", "1 0 0x1 2 \"one\"", "7 64 0x0 2",
+                    "7 127 0x0 2", "6 64 0x0 3", "1 0 0x1 3 \"two\"", "7 64 0x0 3"}},
         // The fallback text of object starts the next run.
         {kObject, {"5 14 0x0 0", "6 64 0x0 1", "2 0 0x4 1 img OEBPS/images/pic.png", "7 64 0x0 1",
                    "6 64 0x0 2", "1 0 0x1 2 \"fallbacknext\"", "7 64 0x0 2"}},
@@ -111,9 +111,9 @@ TEST_F(ChapterParserTest, ContentListsOfChapters)
                     "1 0 0x1 5 \"z\"", "7 64 0x0 5"}},
         // Shapes without geometry are dropped; an svg whose first child is
         // an a adds nothing; a flush inside an svg adds the drawing there and
-        // drops what follows.
-        {kSvg, {"5 14 0x0 0", "3 0 0x0 0 shapes 4", "3 0 0x0 0 shapes 1", "3 0 0x0 0 shapes 1",
-                "1 0 0x9 0 \"link\" link#y"}},
+        // drops what follows; text in an svg outside its text elements is
+        // no text of the chapter.
+        {kSvg, {"5 14 0x0 0", "3 0 0x0 0 shapes 4", "3 0 0x0 0 shapes 1", "3 0 0x0 0 shapes 1"}},
         // Frames that name their own document or each other parse once.
         {kFrameSelf, {"12 35 0x0 1", "14 34 0x0 2"}},
         {kFrameA, {"12 35 0x0 1", "14 34 0x0 2"}},
@@ -122,6 +122,25 @@ TEST_F(ChapterParserTest, ContentListsOfChapters)
         EXPECT_EQ(c.expected, Dump(Parse(c.chapter))) << "chapter " << c.chapter;
 }
 
+
+TEST_F(ChapterParserTest, HiddenElementsAddNothing)
+{
+    // The hidden chapter of the styles book (the fourth of its spine).
+    m_package.reset(EpubPackageOpen(FixtureW("styles.epub").c_str(), nullptr));
+    ASSERT_TRUE(m_package);
+    m_package->chapterParser = std::make_unique<CE2DBookPageParser>();
+    ASSERT_EQ(0, EpubPackageParseMetadata(m_package.get()));
+    const EKChapterContent* content = Parse(4);
+    ASSERT_TRUE(content);
+    // Hidden by a class, an element rule and a style attribute, with
+    // descendants that ask to show; the text around a hidden span is one.
+    const std::vector<std::string> expected = {
+        "5 14 0x0 0",         "6 64 0x0 1", "1 0 0x1 1 \"shown\"", "7 64 0x0 1", "6 64 0x0 2",
+        "1 0 0x1 2 \"a b\"", "7 64 0x0 2", "6 64 0x0 3",          "1 0 0x1 3 \"last\"", "7 64 0x0 3"};
+    EXPECT_EQ(expected, Dump(content));
+    // A hidden element's anchor still leads to where it stood.
+    EXPECT_EQ(1u, content->anchors.count(CUnicodeString(L"inside")));
+}
 
 TEST_F(ChapterParserTest, TitleAnchorsAndCharacters)
 {

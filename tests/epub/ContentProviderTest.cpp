@@ -285,15 +285,17 @@ TEST_F(ContentProviderTest, OverridesSpareHeadingsWhenTheFirstSwitchIsOn)
     struct Case {
         bool spareHeadings;
         int32_t alignment[3];
-        double lineSpacing[3];
+        double lineSpacing[3];  // a multiple of the fonts' line height
+        double lineHeight[3];   // else a set line height in pixels
         double indent[3];
     };
-    // The heading's own: centred, 1.5 em lines and an indent of 10 % of
-    // 400 px in ems of its size; a table cell keeps its own indent.
+    // The heading's own: centred, lines 1.5 em apart and an indent of 10 %
+    // of 400 px in ems of its size; a table cell keeps its own indent.
     const double ownIndent = 40.0 / BasePixels();
+    const double ownHeight = 1.5 * BasePixels();
     const Case cases[] = {
-        {true, {2, 3, 3}, {1.5, 2.0, 2.0}, {ownIndent, 3.0, ownIndent}},
-        {false, {3, 3, 3}, {2.0, 2.0, 2.0}, {3.0, 3.0, ownIndent}},
+        {true, {2, 3, 3}, {1.0, 2.0, 2.0}, {ownHeight, 0, 0}, {ownIndent, 3.0, ownIndent}},
+        {false, {3, 3, 3}, {2.0, 2.0, 2.0}, {0, 0, 0}, {3.0, 3.0, ownIndent}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spareHeadings);
@@ -303,8 +305,56 @@ TEST_F(ContentProviderTest, OverridesSpareHeadingsWhenTheFirstSwitchIsOn)
         for (size_t i = 0; i < 3; ++i) {
             EXPECT_EQ(c.alignment[i], pieces[i].piece.alignment) << i;
             EXPECT_NEAR(c.lineSpacing[i], pieces[i].piece.lineSpacing, 1e-9) << i;
+            EXPECT_EQ(c.lineHeight[i] > 0 ? kLineHeightSet : kLineHeightProportional,
+                      pieces[i].piece.lineHeightMode) << i;
+            if (c.lineHeight[i] > 0) {
+                EXPECT_NEAR(c.lineHeight[i], pieces[i].piece.exactLineHeight, 1e-9) << i;
+            }
             EXPECT_NEAR(c.indent[i], pieces[i].piece.firstLineIndent, 1e-9) << i;
             EXPECT_DOUBLE_EQ(2.0, pieces[i].piece.tabWidth);
+        }
+    }
+}
+
+TEST_F(ContentProviderTest, ListMarkersAndPreformattedTextTakeNoIndentOfTheReader)
+{
+    // The reader's justified alignment and indent apply to a paragraph's
+    // text; a list marker takes neither (an outside one is set at the end
+    // of its line, which ends where its item's text starts; an inside one
+    // starts its item's line), and preformatted text keeps the blanks at
+    // the start of its lines, which an indent would replace.
+    ContentBuilder builder;
+    EKStyle& plain = builder.NewStyle();
+    epubtest::TextOf(plain).textIndent = EKLength{kEKUnitEm, 1};
+    EKStyle& inside = builder.NewStyle();
+    epubtest::TextOf(inside).textIndent = EKLength{kEKUnitEm, 1};
+    epubtest::ListOf(inside).position = 1;
+    EKStyle& pre = builder.NewStyle();
+    epubtest::TextOf(pre).whiteSpace = kEKWhiteSpacePre;
+    epubtest::TextOf(pre).textIndent = EKLength{kEKUnitEm, 1};
+    builder.Add(kEKContentItemStart, 0, &plain, L"  1. ");
+    builder.Add(kEKContentText, 0, &plain, L"Body");
+    builder.Add(kEKContentText, 0, &pre, L"  code");
+    builder.Add(kEKContentItemStart, 0, &inside, L"  2. ");
+    struct Case {
+        int32_t overrides;
+        int32_t alignment[4];
+        double indent[4];
+    };
+    const Case cases[] = {
+        {kEKOverrideAlignment | kEKOverrideIndent, {1, 3, 3, 0}, {0, 2.0, 0, 0}},
+        {0, {1, 0, 0, 0}, {0, 1.0, 0, 0}},
+    };
+    harness.overrides.alignment = 4;
+    harness.overrides.firstLineIndent = 2.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.overrides);
+        harness.overrides.overrides = c.overrides;
+        const std::vector<Pulled> pieces = Pull(builder);
+        ASSERT_EQ(4u, pieces.size());
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(c.alignment[i], pieces[i].piece.alignment) << i;
+            EXPECT_NEAR(c.indent[i], pieces[i].piece.firstLineIndent, 1e-9) << i;
         }
     }
 }

@@ -200,37 +200,67 @@ TEST_F(FontEngineTest, WithoutAFontMeasuresAnswerTheSizeOrACode)
     EXPECT_FALSE(m_engine.IsFontSelected());
 }
 
-TEST_F(FontEngineTest, AFamilyKeepsItsFirstStyleAndOnlyBoldUprightIsEmboldened)
+bool EndsWith(const std::wstring& text, const std::wstring& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST_F(FontEngineTest, EachWeightAndSlantHasItsOwnFaceSynthesisedOnlyWhereNoneIsInstalled)
 {
     ASSERT_EQ(1, m_engine.SetFontByName(L"Plain Face", 1, 1, 24));
     const int64_t plainId = m_engine.GetFontId();
     const long plainInk = Ink(L'H');
-    // Italic of the same family: the first face and description stay.
-    ASSERT_EQ(1, m_engine.SetFontByName(L"Plain Face", 2, 1, 24));
-    EXPECT_EQ(plainId, m_engine.GetFontId());
-    EXPECT_EQ(400, m_engine.GetDescription().weight);
-    EXPECT_EQ(plainInk, Ink(L'H'));
-
     struct Case {
         const wchar_t* family;
         int32_t style;
         int32_t weight;
+        const wchar_t* file;  // the face's file
         int32_t descriptionWeight;
+        bool slanted;
     };
+    // The font manager knows only the regular files; the real bold and
+    // italic faces of DejaVu Sans are installed, WenQuanYi Zen Hei has none.
     const Case cases[] = {
-        {L"Bold Face", 1, 2, 700},
-        {L"Bold Italic Face", 2, 2, 400},
+        {L"Plain Face", 1, 1, L"/DejaVuSans.ttf", 400, false},
+        {L"Plain Face", 1, 2, L"/DejaVuSans-Bold.ttf", 400, false},
+        {L"Plain Face", 2, 1, L"/DejaVuSans-Oblique.ttf", 400, false},
+        {L"Bold Italic Face", 2, 2, L"/DejaVuSans-BoldOblique.ttf", 400, false},
+        {L"WenQuanYi Zen Hei", 1, 2, L"/wqy-zenhei.ttc", 700, false},
+        {L"WenQuanYi Zen Hei", 2, 1, L"/wqy-zenhei.ttc", 400, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(epubtest::Utf8(std::wstring(c.family)));
+        SCOPED_TRACE(epubtest::Utf8(std::wstring(c.family)) + " " + std::to_string(c.style) + "/" +
+                     std::to_string(c.weight));
         ASSERT_EQ(1, m_engine.SetFontByName(c.family, c.style, c.weight, 24));
+        EXPECT_TRUE(EndsWith(m_engine.GetFacePath(), c.file)) << epubtest::Utf8(m_engine.GetFacePath());
         EXPECT_EQ(c.descriptionWeight, m_engine.GetDescription().weight);
-        EXPECT_NE(plainId, m_engine.GetFontId());
-        if (c.descriptionWeight == 700)
+        EXPECT_EQ(c.slanted, m_engine.GetDescription().slanted);
+        EXPECT_EQ(24u * 96 / 72, m_engine.GetPixelSize());
+        if (c.weight == 2 && std::wstring(c.family) == L"Plain Face") {
             EXPECT_GT(Ink(L'H'), plainInk * 11 / 10);
-        else
-            EXPECT_EQ(plainInk, Ink(L'H'));
+        }
     }
+    // The regular face is still the first one.
+    ASSERT_EQ(1, m_engine.SetFontByName(L"Plain Face", 1, 1, 24));
+    EXPECT_EQ(plainId, m_engine.GetFontId());
+    EXPECT_EQ(plainInk, Ink(L'H'));
+    // A slanted face is drawn sheared: its ink leans right.
+    ASSERT_EQ(1, m_engine.SetFontByName(L"WenQuanYi Zen Hei", 2, 1, 24));
+    EKGlyphBitmap glyph;
+    int32_t left = 0, top = 0;
+    ASSERT_EQ(0, m_engine.RenderGlyph(L'l', 1, 0, 0, &glyph, &left, &top));
+    long upperX = 0, upperInk = 0, lowerX = 0, lowerInk = 0;
+    for (int32_t y = 0; y < glyph.rows; ++y) {
+        for (int32_t x = 0; x < glyph.width; ++x) {
+            const int v = glyph.buffer[y * glyph.pitch + x];
+            (y < glyph.rows / 2 ? upperX : lowerX) += long(v) * x;
+            (y < glyph.rows / 2 ? upperInk : lowerInk) += v;
+        }
+    }
+    CEPKMPFontEngine::ReleaseGlyphBitmap(&glyph);
+    ASSERT_GT(upperInk, 0);
+    ASSERT_GT(lowerInk, 0);
+    EXPECT_GT(double(upperX) / upperInk, double(lowerX) / lowerInk + 1);
 }
 
 TEST_F(FontEngineTest, NamedFamiliesTakeIdsNoBookIdentifierReaches)
@@ -247,25 +277,38 @@ TEST_F(FontEngineTest, NamedFamiliesTakeIdsNoBookIdentifierReaches)
     }
 }
 
-TEST_F(FontEngineTest, AMissingCharacterSwitchesToTheDefaultOfItsCharset)
+TEST_F(FontEngineTest, AMissingCharacterComesFromAnInstalledFontThatHasIt)
 {
     ASSERT_EQ(1, m_engine.SetFontByName(L"DejaVu Sans", 1, 1, 16));
     const std::wstring latin = m_engine.GetFamilyKey();
+    const int64_t id = m_engine.GetFontId();
+    const double a = m_engine.GetCharWidth(L'A');
+    // Glyph 0 of the face, the width a character no font has gets.
+    const double missing = m_engine.GetCharWidth(0xE000);
+    struct Case {
+        int32_t ch;
+        const char* what;
+    };
+    // DejaVu Sans has none of these; installed fonts have each.
+    const Case cases[] = {
+        {0x6587, "an ideograph"},
+        {0x3042, "a kana"},
+        {0xAC00, "a hangul syllable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double width = m_engine.GetCharWidth(c.ch);
+        EXPECT_GT(width, 12);  // a full-width character, not glyph 0 of the Latin face
+        EXPECT_NE(missing, width);
+        EXPECT_GT(Ink(c.ch), 0);
+        // The selection stays: the next character is the Latin face's own.
+        EXPECT_EQ(latin, m_engine.GetFamilyKey());
+        EXPECT_EQ(id, m_engine.GetFontId());
+        EXPECT_EQ(a, m_engine.GetCharWidth(L'A'));
+        EXPECT_EQ(16u * 96 / 72, m_engine.GetPixelSize());
+    }
     // A control character is never looked up elsewhere.
-    m_engine.GetCharWidth(1);
-    EXPECT_EQ(latin, m_engine.GetFamilyKey());
-
-    const wchar_t* gbDefault = CEPKMPFontEngine::GetDefaultFontName(kFontCharsetGB);
-    ASSERT_TRUE(gbDefault);
-    const double width = m_engine.GetCharWidth(0x6587);
-    EXPECT_EQ(std::wstring(gbDefault), m_engine.GetFamilyKey());
-    EXPECT_EQ(16, m_engine.GetSize());
-    EXPECT_EQ(16u * 96 / 72, m_engine.GetPixelSize());
-    EXPECT_GT(width, 10);  // a full-width ideograph, not glyph 0 of the Latin face
-    // The default stays selected for the characters that follow.
-    m_engine.GetCharWidth(L'A');
-    EXPECT_EQ(std::wstring(gbDefault), m_engine.GetFamilyKey());
-    EXPECT_GT(Ink(0x6587), 0);
+    EXPECT_EQ(m_engine.GetCharWidth(1), missing);
 }
 
 TEST_F(FontEngineTest, TheSixthFontAndSizeReplacesTheLightestOrStalestWidthTable)
@@ -347,15 +390,22 @@ TEST_F(FontEngineTest, BookFontRecordsOpenFromTheirBytes)
     EXPECT_EQ(0, m_engine.SetFontByObject(empty.get(), 12));
     EXPECT_EQ(0, m_engine.SetFontObject(nullptr));
 
-    // A record without bytes is a family of the font manager; bold upright
-    // from its CSS weight.
+    // A record without bytes is a family of the font manager, in the face
+    // of its CSS weight and style.
     EKFontRecord named;
     named.id = 44;
     named.familyName = L"Bold Face";
     named.weight = 700;
     ASSERT_EQ(1, m_engine.SetFontByObject(&named, 12));
-    EXPECT_EQ(700, m_engine.GetDescription().weight);
+    EXPECT_EQ(44, m_engine.GetFontId());
+    EXPECT_TRUE(EndsWith(m_engine.GetFacePath(), L"/DejaVuSans-Bold.ttf"));
+    EXPECT_EQ(400, m_engine.GetDescription().weight);
     EXPECT_EQ(16u, m_engine.GetPixelSize());
+    // A book's face lacking the weight asked for is emboldened.
+    auto heavy = record(45, L"Web Sans", bytes);
+    heavy->weight = 700;
+    ASSERT_EQ(1, m_engine.SetFontByObject(heavy.get(), 12));
+    EXPECT_EQ(700, m_engine.GetDescription().weight);
 }
 
 TEST_F(FontEngineTest, AnAdvanceThatCannotBeReadIsCachedAsTheSize)

@@ -540,6 +540,67 @@ TEST_F(PageTest, ReleasedPagesStayCachedForAWhile)
     }
 }
 
+TEST_F(PageTest, APageLoopGivesUpWhatItDrewAndDrawsTheSamePages)
+{
+    // A bordered box over several pages (layout.epub's fourth chapter):
+    // its border is recorded on every page it spans.
+    const auto open = [](lectraepub::EpubDocument& document) {
+        std::string error;
+        ASSERT_TRUE(document.Open(FixturePath("layout.epub"), EKReaderSettings{}, &error)) << error;
+    };
+    constexpr int32_t kBordered = 4;
+    lectraepub::EpubDocument reference;
+    open(reference);
+    std::vector<PageBitmap> expected;
+    for (int32_t page = 1;; ++page) {
+        PageBitmap bitmap;
+        int32_t count = 0;
+        if (reference.RenderPage(kBordered, page, &bitmap, &count) != 0)
+            break;
+        expected.push_back(std::move(bitmap));
+    }
+    ASSERT_GE(expected.size(), 3u);
+
+    // Pages given up as they are drawn: the pages after them draw as before.
+    lectraepub::EpubDocument stepped;
+    open(stepped);
+    auto& chapter = *static_cast<CEPKChapter*>(stepped.Book()->GetChapter(kBordered));
+    for (int32_t page = 1; page <= static_cast<int32_t>(expected.size()); ++page) {
+        SCOPED_TRACE(page);
+        PageBitmap bitmap;
+        ASSERT_EQ(0, stepped.RenderPage(kBordered, page, &bitmap));
+        EXPECT_EQ(expected[static_cast<size_t>(page) - 1].pixels, bitmap.pixels);
+        chapter.ReleasePagesThrough(page);
+        for (int32_t given = 1; given <= page; ++given) {
+            EXPECT_TRUE(chapter.GetSlot(given)->entries.empty());
+            EXPECT_FALSE(chapter.GetSlot(given)->page);
+        }
+        const EKDecorationStore& store = *chapter.GetDecorationStore();
+        for (const auto& [appearance, pages] : store.bordersOver)
+            EXPECT_TRUE(pages.empty() || pages.begin()->first > page);
+        if (page < chapter.GetPagesLaidOut()) {
+            EXPECT_FALSE(chapter.GetSlot(page + 1)->entries.empty());
+        }
+    }
+
+    // The kit's page loop draws the same pages and keeps nothing of the
+    // chapter once its last page is drawn.
+    lectraepub::EpubDocument looped;
+    open(looped);
+    std::vector<PageBitmap> drawn;
+    int code = 0;
+    EXPECT_EQ(static_cast<int32_t>(expected.size()),
+              looped.DrawChapter(kBordered, [&](int32_t, const PageBitmap& bitmap) { drawn.push_back(bitmap); },
+                                 &code));
+    EXPECT_EQ(0, code);
+    ASSERT_EQ(expected.size(), drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i)
+        EXPECT_EQ(expected[i].pixels, drawn[i].pixels) << i;
+    auto& done = *static_cast<CEPKChapter*>(looped.Book()->GetChapter(kBordered));
+    EXPECT_EQ(0, done.GetSlotCount());
+    EXPECT_EQ(nullptr, done.GetContent());
+}
+
 TEST_F(PageTest, ReleaseKeepsOrDropsTheParsedContent)
 {
     Open();
@@ -734,6 +795,7 @@ TEST(ReaderSettings, MapOntoTheLayoutRecords)
     EXPECT_DOUBLE_EQ(12.7, layout.portraitMargins.top);
     EXPECT_DOUBLE_EQ(12.7, layout.portraitMargins.bottom);
     EXPECT_DOUBLE_EQ(14.0, layout.baseFontSize);
+    EXPECT_EQ(1, layout.marginRule);
     EXPECT_EQ(kEKOverrideIndent | kEKOverrideAlignment, paragraph.overrides);
     EXPECT_DOUBLE_EQ(2.0, paragraph.firstLineIndent);
     EXPECT_EQ(3, paragraph.alignment);
@@ -742,7 +804,9 @@ TEST(ReaderSettings, MapOntoTheLayoutRecords)
     reader.lineSpace = 1.5;
     reader.paraSpace = 60;
     reader.textAlign = 7;
+    reader.marginRule = 2;
     MapReaderSettings(reader, &layout, &paragraph);
+    EXPECT_EQ(2, layout.marginRule);
     EXPECT_EQ(kEKOverrideIndent | kEKOverrideLineGap, paragraph.overrides);
     EXPECT_DOUBLE_EQ(0.0, paragraph.firstLineIndent);
     EXPECT_DOUBLE_EQ(1.5, paragraph.lineGap);

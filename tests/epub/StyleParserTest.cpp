@@ -105,6 +105,25 @@ TEST_F(StyleParser, Selectors)
         {L"xyz, , p", "[1 ][64 ]"},
         {L"ol\tli", "[1 ]"},  // a tab is no separator
         {L"p:not(a, b), em", "[1 |1   ][30 ]"},  // commas in parentheses stay, spaces split
+        // Attribute conditions, written {prefix|name match value}: filed
+        // under "[" without a class or id; inside brackets '~', '>', '.' and
+        // blanks separate nothing.
+        {L"span[id='p1']", "[73 [{|id =p1}]"},
+        {L"span[epub|type~=\"pagebreak\"]", "[73 [{epub|type ~pagebreak}]"},
+        {L"[hidden], a[*|href]", "[0 [{|hidden }][2 [{*|href }]"},
+        {L"a[href^=http].ext[title $= '.pdf' i]", "[2 .ext{|href ^http}{|title $.pdf}]"},
+        {L"div[lang|=en] > p[title='a > b ~ c.d']", "[64 [{|title =a > b ~ c.d}|27 [{|lang |en} >]"},
+        {L"p[=x], p[*='y']", "[64 ][64 ]"},  // no name, no condition
+        // A first-line pseudo-element (written "::") ends the subject only.
+        {L"p::first-line, P.x:FIRST-LINE, p::first-line em", "[64 ::][64 .x::][30 |1   ]"},
+    };
+    const auto conditions = [](const std::vector<EKAttributeCondition>& list) {
+        std::string out;
+        for (const EKAttributeCondition& c : list)
+            out += "{" + epubtest::Utf8(c.prefix) + "|" + epubtest::Utf8(c.name) + " " +
+                   (c.match ? std::string(1, static_cast<char>(c.match == L'=' ? '=' : c.match)) : "") +
+                   epubtest::Utf8(c.value) + "}";
+        return out;
     };
     for (const Case& c : cases) {
         const std::wstring text = c.text;
@@ -112,10 +131,11 @@ TEST_F(StyleParser, Selectors)
         package.styleParser->ParseSelectors({text.data(), text.data() + text.size()}, selectors);
         std::string got;
         for (const EKSelector& s : selectors) {
-            got += '[' + std::to_string(s.elementId) + " " + epubtest::Utf8(s.name);
+            got += '[' + std::to_string(s.elementId) + " " + epubtest::Utf8(s.name) + conditions(s.attributes) +
+                   (s.pseudo == kEKPseudoFirstLine ? "::" : "");
             for (const EKSelectorStep& step : s.ancestors)
-                got += '|' + std::to_string(step.elementId) + " " + epubtest::Utf8(step.name) + " " +
-                       std::string(1, static_cast<char>(step.combinator));
+                got += '|' + std::to_string(step.elementId) + " " + epubtest::Utf8(step.name) +
+                       conditions(step.attributes) + " " + std::string(1, static_cast<char>(step.combinator));
             got += "]";
         }
         EXPECT_EQ(c.expected, got) << epubtest::Utf8(text);

@@ -113,6 +113,84 @@ TEST_F(StyleRegistry, CascadeOrder)
     EXPECT_EQ(StyleOf({div.get(), plainP.get()}), StyleOf({div.get(), other.get()}));
 }
 
+TEST_F(StyleRegistry, AttributeSelectorsMatchTheElementsAttributesAndWeighAsClasses)
+{
+    ASSERT_EQ(0, Parse(L"span { color: rgb(1,0,0) } span[id] { color: rgb(2,0,0) } "
+                       L"span[title='a b'] { color: rgb(3,0,0) } span[title~=b] { color: rgb(4,0,0) } "
+                       L"span[lang|=en] { color: rgb(5,0,0) } span[href^=http] { color: rgb(6,0,0) } "
+                       L"span[href$='.pdf'] { color: rgb(7,0,0) } span[href*=example] { color: rgb(8,0,0) } "
+                       L"span[epub|type~=pagebreak] { color: rgb(9,0,0) } span[*|role] { color: rgb(10,0,0) } "
+                       L"div[class] > span.c { color: rgb(11,0,0) } .c { color: rgb(12,0,0) }"));
+    // An element with attributes carries the token attribute rules are filed
+    // under, in the group of its classes (as the chapter parser gives it).
+    auto span = [](std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes, bool c = false) {
+        auto frame = Frame(L"span");
+        for (const auto& [name, value] : attributes)
+            frame->attributes.emplace_back(CUnicodeString(name), CUnicodeString(value));
+        if (c)
+            frame->tokens.push_back({CUnicodeString(L".c"), 2});
+        if (!frame->attributes.empty())
+            frame->tokens.push_back({CUnicodeString(kEKAttributeToken), 2});
+        return frame;
+    };
+    struct Case {
+        std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes;
+        int32_t red;
+    };
+    const Case cases[] = {
+        {{}, 1},
+        {{{L"id", L"x"}}, 2},
+        {{{L"title", L"a b"}}, 4},  // = and ~= both match; the later rule wins
+        {{{L"title", L"ab"}}, 1},
+        {{{L"lang", L"en"}}, 5},
+        {{{L"lang", L"en-GB"}}, 5},
+        {{{L"lang", L"eng"}}, 1},
+        {{{L"href", L"http://x/a.pdf"}}, 7},
+        {{{L"href", L"ftp://example/a"}}, 8},
+        {{{L"href", L"http://x"}}, 6},
+        {{{L"epub:type", L"x pagebreak"}}, 9},
+        {{{L"type", L"pagebreak"}}, 1},     // the prefix is part of the match
+        {{{L"ops:role", L"doc"}}, 10},      // any prefix
+        {{{L"ID", L"y"}}, 2},               // names ignore case
+    };
+    for (const Case& c : cases) {
+        auto frame = span(c.attributes);
+        SCOPED_TRACE(frame->attributes.empty() ? std::string("none")
+                                               : epubtest::Utf8(frame->attributes.front().first) + "=" +
+                                                     epubtest::Utf8(frame->attributes.front().second));
+        EXPECT_EQ(c.red, StyleOf({frame.get()})->font->color.red);
+    }
+    // Attribute rules weigh as class rules: span[id] beats .c, which comes
+    // later but names no element; an ancestor's condition must hold.
+    auto classed = span({{L"id", L"x"}}, true);
+    EXPECT_EQ(2, StyleOf({classed.get()})->font->color.red);
+    auto plain = span({}, true);
+    EXPECT_EQ(12, StyleOf({plain.get()})->font->color.red);
+    auto div = Frame(L"div");
+    EXPECT_EQ(2, StyleOf({div.get(), classed.get()})->font->color.red);
+    div->attributes.emplace_back(CUnicodeString(L"class"), CUnicodeString(L"box"));
+    div->tokens.push_back({CUnicodeString(kEKAttributeToken), 2});
+    EXPECT_EQ(11, StyleOf({div.get(), classed.get()})->font->color.red);
+}
+
+TEST_F(StyleRegistry, FirstLineRulesGiveAStyleOfTheirOwn)
+{
+    ASSERT_EQ(0, Parse(L"p { color: rgb(1,0,0) } p::first-line { color: rgb(2,0,0) } "
+                       L".x:first-line { font-variant: small-caps }"));
+    auto p = Frame(L"p");
+    auto classed = Frame(L"p", {{CUnicodeString(L".x"), 2}});
+    auto div = Frame(L"div");
+    // The element's own style knows nothing of its first line's rules.
+    EXPECT_EQ("color=1,0,0", Dump(StyleOf({p.get()})));
+    EXPECT_EQ("color=1,0,0", Dump(StyleOf({classed.get()})));
+    EXPECT_EQ("color=2,0,0", Dump(package.styles.ComputeFirstLineStyle({p.get()}, {1})));
+    const EKStyle* both = package.styles.ComputeFirstLineStyle({classed.get()}, {1});
+    ASSERT_TRUE(both && both->font);
+    EXPECT_EQ(2, both->font->color.red);
+    EXPECT_EQ(2, both->font->fontVariant);
+    EXPECT_EQ(nullptr, package.styles.ComputeFirstLineStyle({div.get()}, {1}));
+}
+
 TEST_F(StyleRegistry, OneRuleGivesItsOwnStyleAndCombinatorsAreNotCompared)
 {
     ASSERT_EQ(0, Parse(L"em { color: red } div > p { color: blue } div p { font-weight: bold }"));
@@ -165,6 +243,56 @@ TEST_F(StyleRegistry, MergedStacks)
 
     EXPECT_EQ(nullptr, package.styles.MergeStyleStack({}, 1, false));
     EXPECT_EQ(nullptr, package.styles.MergeStyleStack({999999}, 1, false));
+}
+
+TEST_F(StyleRegistry, ARelativeLineHeightIsInheritedAsTheLengthItIsWhereDeclared)
+{
+    ASSERT_EQ(0, Parse(L"body { line-height: 1.33em } div.px { font-size: 20px; line-height: 120% } "
+                       L"div.em { font-size: 2em; line-height: 1.5em } div.num { line-height: 1.5 } "
+                       L"p { font-size: 1.5em } p.own { line-height: 2em } span { font-size: 10px }"));
+    auto frame = [](const wchar_t* element, const wchar_t* name) {
+        auto f = Frame(element);
+        if (name)
+            f->tokens.push_back({CUnicodeString(name), 2});
+        return f;
+    };
+    struct Case {
+        const wchar_t* outer;  // class of a div around the p, or a body
+        const wchar_t* inner;  // class of the p, or null
+        bool span;             // text in a span inside the p
+        int32_t unit;
+        double value;
+    };
+    const Case cases[] = {
+        // Declared on an element of the reader's size: a factor of it.
+        {nullptr, nullptr, false, kEKUnitDefaultSizeFactor, 1.33},
+        // Of an element of 20 px: 24 px for every element inside.
+        {L".px", nullptr, false, kEKUnitPx, 24},
+        {L".px", nullptr, true, kEKUnitPx, 24},
+        // Of an element of twice the reader's size: three times it.
+        {L".em", nullptr, false, kEKUnitDefaultSizeFactor, 3},
+        // A number and the element's own relative line height stay as they are.
+        {L".num", nullptr, true, kEKUnitNumber, 1.5},
+        {nullptr, L".own", false, kEKUnitEm, 2},
+        // The element's own of 2 em at 1.5 times 20 px.
+        {L".px", L".own", true, kEKUnitPx, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(epubtest::Utf8(std::wstring(c.outer ? c.outer : L"body")) + " " +
+                     epubtest::Utf8(std::wstring(c.inner ? c.inner : L"p")) + (c.span ? " span" : ""));
+        std::vector<int64_t> stack;
+        auto outer = c.outer ? frame(L"div", c.outer) : frame(L"body", nullptr);
+        auto inner = frame(L"p", c.inner);
+        auto span = frame(L"span", nullptr);
+        stack.push_back(StyleOf({outer.get()})->serial);
+        stack.push_back(StyleOf({outer.get(), inner.get()})->serial);
+        if (c.span)
+            stack.push_back(StyleOf({outer.get(), inner.get(), span.get()})->serial);
+        const EKStyle* merged = package.styles.MergeStyleStack(stack, 1, true);
+        ASSERT_TRUE(merged && merged->font);
+        EXPECT_EQ(c.unit, merged->font->lineHeight.unit);
+        EXPECT_NEAR(c.value, merged->font->lineHeight.value, 1e-9);
+    }
 }
 
 TEST_F(StyleRegistry, FontFacesBorrowFilesOnTheSameSideOfWeight600)

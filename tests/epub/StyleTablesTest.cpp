@@ -98,6 +98,8 @@ TEST_F(StyleTables, VocabularyLookups)
     EXPECT_EQ(27, id);
     EXPECT_TRUE(EKStyleTables::Find(tables->elements, L"rbc", &id));
     EXPECT_EQ(115, id);
+    EXPECT_TRUE(EKStyleTables::Find(tables->elements, L"nav", &id));
+    EXPECT_EQ(126, id);
     EXPECT_FALSE(EKStyleTables::Find(tables->elements, L"a:link", &id));
     EXPECT_FALSE(EKStyleTables::Find(tables->elements, nullptr, &id));
     EXPECT_EQ(2, Wide(tables->wideElements, L"A:Link"));

@@ -65,17 +65,12 @@ import html
 import json
 import os
 import re
-import shutil
-import signal
-import struct
-import subprocess
 import sys
 import tempfile
 import zipfile
-import zlib
 import xml.etree.ElementTree as ET
 
-SKIPPED = 77
+from browser_harness import first_page, lectra_pages, read_png, run_chromium, start
 
 PAGE_WIDTH, PAGE_HEIGHT, MARGIN = 400, 300, 20
 TABLE_SPACE = PAGE_WIDTH - 2 * MARGIN
@@ -89,53 +84,6 @@ VOID = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "met
 
 # The chapters compared, by their spine positions in tables.epub.
 COMPARED = {"spans": 1, "widths": 2, "align": 3, "minwidths": 11}
-
-
-def read_png(path):
-    """An 8-bit RGB or RGBA PNG, not interlaced, as rows of (r, g, b)."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("%s: not a PNG file" % path)
-    pos, idat, header = 8, b"", None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        elif kind == b"IEND":
-            break
-        pos += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    if depth != 8 or colour not in (2, 6) or interlace:
-        raise ValueError("%s: PNG form %d/%d/%d not read here" % (path, depth, colour, interlace))
-    channels = 3 if colour == 2 else 4
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        start = y * (stride + 1)
-        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                predictor = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
-                line[i] = (line[i] + predictor) & 0xFF
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
-        previous = line
-    return rows
 
 
 def is_red(rgb):
@@ -232,24 +180,10 @@ def browser_cells(chromium, book, folder):
     page = os.path.join(folder, "tables.html")
     with open(page, "w", encoding="utf-8") as f:
         f.write(HARNESS % {"font": FONT_PX, "space": TABLE_SPACE, "sections": sections})
-    profile = os.path.join(folder, "profile")
-    os.mkdir(profile)
-    command = [chromium, "--headless", "--disable-gpu", "--no-sandbox", "--user-data-dir=" + profile,
-               "--no-first-run", "--no-default-browser-check", "--disable-extensions",
-               "--disable-background-networking", "--disable-component-update", "--disable-sync",
-               "--host-resolver-rules=MAP * ~NOTFOUND", "--disable-dev-shm-usage", "--dump-dom", "file://" + page]
-    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               start_new_session=True, env=dict(os.environ, HOME=folder))
-    try:
-        dom, errors = process.communicate(timeout=90)
-    except subprocess.TimeoutExpired:
-        os.killpg(process.pid, signal.SIGKILL)
-        process.communicate()
-        raise RuntimeError("chromium did not finish within 90 s")
+    dom = run_chromium(chromium, folder, page, ["--dump-dom"])
     found = re.search(r'<pre id="geometry">(.*?)</pre>', dom.decode("utf-8", "replace"), re.S)
-    if process.returncode != 0 or not found:
-        raise RuntimeError("chromium (exit %d) printed no geometry:\n%s"
-                           % (process.returncode, errors.decode("utf-8", "replace")[-2000:]))
+    if not found:
+        raise RuntimeError("chromium printed no geometry")
     result = json.loads(found.group(1).replace("&quot;", '"').replace("&lt;", "<")
                         .replace("&gt;", ">").replace("&amp;", "&"))
     if not result["fontReady"]:
@@ -320,23 +254,16 @@ def compare(name, lectra, browser):
 
 
 def main():
-    if len(sys.argv) != 3:
-        print("usage: check_browser_tables.py LECTRA_EPUB TABLES_EPUB", file=sys.stderr)
-        return 2
-    lectra_epub, book = sys.argv[1], sys.argv[2]
-    chromium = os.environ.get("LECTRA_CHROMIUM") or shutil.which("chromium")
-    if not chromium:
-        print("skipped: no chromium (Debian package chromium) to compare table geometry with")
-        return SKIPPED
+    arguments, status = start("check_browser_tables.py LECTRA_EPUB TABLES_EPUB", "table geometry")
+    if not arguments:
+        return status
+    lectra_epub, book, chromium = arguments
     with tempfile.TemporaryDirectory(prefix="lectra-browser-tables-") as folder:
-        pages = os.path.join(folder, "pages")
-        subprocess.run([lectra_epub, "pages", book, "--size", "%dx%d" % (PAGE_WIDTH, PAGE_HEIGHT),
-                        "--margins", "%d,%d" % (MARGIN, MARGIN), "--out", pages],
-                       check=True, stdout=subprocess.DEVNULL, timeout=120)
+        pages = lectra_pages(lectra_epub, book, PAGE_WIDTH, PAGE_HEIGHT, MARGIN, folder)
         theirs = browser_cells(chromium, book, folder)
         problems = []
         for name, chapter in COMPARED.items():
-            ours = lectra_cells(read_png(os.path.join(pages, "c%04d-p0001.png" % chapter)))
+            ours = lectra_cells(read_png(first_page(pages, chapter)))
             found, figures = compare(name, ours, theirs[name])
             print("\n".join(figures))
             problems += found

@@ -161,14 +161,18 @@ TEST(EPubStrategy, ParagraphOverridesCarryOnlyTheSettingsThatSaySomething) {
         double lineGap, spacing, firstLine;
         int32_t alignment;
     } rows[] = {
-        // Everything set: the indent as given (2 em).
+        // Everything set: the usual indent setting, 2, is no indent.
         {1.5, 0.8, 2, 1, kEKOverrideLineGap | kEKOverrideParagraphSpacing | kEKOverrideIndent | kEKOverrideAlignment,
-         1.5, 0.8, 2.0, 3},
-        // An indent of 0 is none; spacing above 50 overrides nothing; an
-        // alignment outside 0 to 3 neither.
-        {60, 51, 0, 5, kEKOverrideIndent, 1.0, 0.5, 0.0, 1},
-        {1.0, 60, 1, 3, kEKOverrideLineGap | kEKOverrideIndent | kEKOverrideAlignment, 1.0, 0.5, 1.0, 4},
-        {1.0, 0.5, -1, 2, kEKOverrideLineGap | kEKOverrideParagraphSpacing | kEKOverrideAlignment, 1.0, 0.5, 2.0, 2},
+         1.5, 0.8, 0.0, 3},
+        // An indent setting of 0 (or less than 1) is an indent of 2 em;
+        // spacing above 50 overrides nothing; an alignment outside 0 to 3
+        // neither.
+        {60, 51, 0, 5, kEKOverrideIndent, 1.0, 0.5, 2.0, 1},
+        {1.0, 60, 0.5, 5, kEKOverrideLineGap | kEKOverrideIndent, 1.0, 0.5, 2.0, 1},
+        // Every other setting is none, and still replaces the book's.
+        {1.0, 60, 1, 3, kEKOverrideLineGap | kEKOverrideIndent | kEKOverrideAlignment, 1.0, 0.5, 0.0, 4},
+        {1.0, 0.5, -1, 2, kEKOverrideLineGap | kEKOverrideParagraphSpacing | kEKOverrideIndent | kEKOverrideAlignment,
+         1.0, 0.5, 0.0, 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.lineSpace);

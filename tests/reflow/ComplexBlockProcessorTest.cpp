@@ -388,6 +388,41 @@ TEST_F(ComplexProcessorTest, ExactLineHeight) {
     EXPECT_DOUBLE_EQ(24, r.glyphs[0].y);
 }
 
+TEST_F(ComplexProcessorTest, ASetLineHeightHoldsAboveAndBelowTheNaturalHeight) {
+    // Size 20: natural height 20, ascent 16. A set line height spaces the
+    // lines by itself, also when it is below the natural height, and shares
+    // the leading above and below the text.
+    struct Case {
+        double lineHeight;
+        double firstBaseline;
+    };
+    const Case cases[] = {{30, 21}, {20, 16}, {12, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lineHeight);
+        MPBlockElement element = Text(L"\u4E2D\u4E2D\u4E2D", 20);
+        element.lineHeightMode = kLineHeightSet;
+        element.lineSpacing = c.lineHeight;
+        Frame(20, 1000);
+        Result r = Run({element});
+        ASSERT_EQ(3u, r.lines.size());
+        EXPECT_DOUBLE_EQ(c.firstBaseline, r.lines[0].baseline);
+        EXPECT_DOUBLE_EQ(c.lineHeight, r.lines[0].ascent - r.lines[0].descent);
+        EXPECT_DOUBLE_EQ(c.firstBaseline + c.lineHeight, r.lines[1].baseline);
+        EXPECT_DOUBLE_EQ(c.firstBaseline + 2 * c.lineHeight, r.lines[2].baseline);
+    }
+    // An object on the line raises it to its natural height.
+    MPBlockElement object = Text(nullptr);
+    object.type = kElementImage;
+    object.box = {0, 0, 20, 30};
+    MPBlockElement text = Text(L"a", 20);
+    text.lineHeightMode = kLineHeightSet;
+    text.lineSpacing = 12;
+    Frame(200, 1000);
+    Result r = Run({text, object});
+    ASSERT_EQ(1u, r.lines.size());
+    EXPECT_LE(30, r.lines[0].ascent - r.lines[0].descent);
+}
+
 TEST_F(ComplexProcessorTest, InlineObjectsSitOnTheBaseline) {
     MPBlockElement object = Text(nullptr);
     object.type = kElementImage;

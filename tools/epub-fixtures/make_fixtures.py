@@ -3,9 +3,12 @@
 
     python3 tools/epub-fixtures/make_fixtures.py
     python3 tools/epub-fixtures/make_fixtures.py --reader-book OUT.epub
+    python3 tools/epub-fixtures/make_fixtures.py --long-book OUT.epub
 
 The second form writes only the reading sample book of the main job (three
-chapters of prose with a table of contents) to OUT.epub.
+chapters of prose with a table of contents) to OUT.epub; the third a book of
+forty long chapters of prose, 2,200 pages of 600 by 800 pixels, for the
+page loop's benchmark (bench/epub-page-loop.sh).
 
 Archives come from Python's zipfile where it can write them (stored and
 deflated entries, data descriptors with signature when the output cannot
@@ -746,6 +749,231 @@ def make_tables():
                                    '<item id="blue" href="images/blue.png" media-type="image/png"/>'))
 
 
+# ---- Styles beside a browser ------------------------------------------------------
+
+def probe_font(family, subfamily, stem, slant, characters):
+    """A small TrueType font written from the format's description: every
+    character of `characters` is one stem `stem` units wide with a foot, the
+    space is blank, and .notdef is a hollow box (the missing-glyph box a
+    test looks for); `slant` shears the outlines (x grows by slant times y).
+    The names and the style bits say `subfamily` (Regular, Bold, Italic)."""
+    em, ascent, descent, advance = 1000, 800, -200, 600
+
+    def rect(x0, y0, x1, y1, clockwise=True):
+        points = [(x0, y0), (x0, y1), (x1, y1), (x1, y0)]
+        return points if clockwise else points[::-1]
+
+    def glyph(contours):
+        if not contours:
+            return b""
+        contours = [[(round(x + slant * y), y) for x, y in c] for c in contours]
+        xs = [x for c in contours for x, _ in c]
+        ys = [y for c in contours for _, y in c]
+        out = struct.pack(">hhhhh", len(contours), min(xs), min(ys), max(xs), max(ys))
+        end = -1
+        for c in contours:
+            end += len(c)
+            out += struct.pack(">H", end)
+        out += struct.pack(">H", 0)  # no instructions
+        points = [p for c in contours for p in c]
+        out += bytes([1] * len(points))  # on-curve, 16-bit deltas
+        previous = 0
+        for x, _ in points:
+            out += struct.pack(">h", x - previous)
+            previous = x
+        previous = 0
+        for _, y in points:
+            out += struct.pack(">h", y - previous)
+            previous = y
+        return out + b"\0" * (len(out) % 2)
+
+    chars = sorted(set(characters) - {" "})
+    glyphs = [glyph([rect(50, 0, 550, 700), rect(110, 60, 490, 640, False)]), glyph([])]
+    glyphs += [glyph([rect(100, 0, 100 + stem, 700), rect(100 + stem, 0, 500, stem)]) for _ in chars]
+    codes = [(32, 1)] + [(ord(c), i + 2) for i, c in enumerate(chars)]
+    bold, italic = "Bold" in subfamily, "Italic" in subfamily
+
+    loca, glyf = [], b""
+    for g in glyphs:
+        loca.append(len(glyf))
+        glyf += g
+    loca.append(len(glyf))
+    count = len(glyphs)
+    tables = {}
+    tables[b"head"] = struct.pack(">IIIIHHqqhhhhHHhhh", 0x00010000, 0x00010000, 0, 0x5F0F3CF5, 3, em, 0, 0,
+                                  0, descent, advance, ascent, (1 if bold else 0) | (2 if italic else 0), 8, 2, 1, 0)
+    tables[b"hhea"] = struct.pack(">IhhhHhhhhhhhhhhhH", 0x00010000, ascent, descent, 0, advance, 0, 0, advance,
+                                  1, 0, 0, 0, 0, 0, 0, 0, count)
+    tables[b"maxp"] = struct.pack(">IHHHHHHHHHHHHHH", 0x00010000, count, 8, 2, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0)
+    tables[b"OS/2"] = (struct.pack(">HhHHHhhhhhhhhhhh", 4, advance, 700 if bold else 400, 5, 0, 650, 700, 0, 140,
+                                   650, 700, 0, 480, 50, 250, 0) + b"\0" * 10 + struct.pack(">IIII", 1, 0, 0, 0) +
+                       b"LCTR" + struct.pack(">HHHhhhHHII", (1 if italic else 0) | (32 if bold else 0) |
+                                             (64 if not bold and not italic else 0), 32, max(c for c, _ in codes),
+                                             ascent, descent, 0, ascent, -descent, 1, 0) +
+                       struct.pack(">hhHHH", 500, 700, 0, 32, 0))
+    tables[b"hmtx"] = b"".join(struct.pack(">Hh", advance if i != 1 else 300, 0) for i in range(count))
+    segments = [(c, c, g - c) for c, g in codes] + [(0xFFFF, 0xFFFF, 1)]
+    n = len(segments)
+    search = 2 ** (n.bit_length() - 1)
+    cmap4 = struct.pack(">HHHHHH", 2 * n, 2 * search, search.bit_length() - 1, 2 * n - 2 * search, 0, 0)
+    cmap4 = (b"".join(struct.pack(">H", e) for _, e, _ in segments) + b"\0\0" +
+             b"".join(struct.pack(">H", s) for s, _, _ in segments) +
+             b"".join(struct.pack(">h", d if d < 32768 else d - 65536) for _, _, d in segments) +
+             b"\0\0" * n)
+    cmap4 = struct.pack(">HHH", 4, 14 + len(cmap4), 0) + struct.pack(">HHHH", 2 * n, 2 * search,
+                                                                      search.bit_length() - 1, 2 * n - 2 * search) + cmap4
+    tables[b"cmap"] = struct.pack(">HHHHI", 0, 1, 3, 1, 12) + cmap4
+    tables[b"loca"] = b"".join(struct.pack(">I", o) for o in loca)
+    tables[b"glyf"] = glyf
+    names = {1: family, 2: subfamily, 3: "%s %s" % (family, subfamily), 4: "%s %s" % (family, subfamily),
+             6: ("%s-%s" % (family, subfamily)).replace(" ", "")}
+    strings, records = b"", b""
+    for nid, text in sorted(names.items()):
+        data = text.encode("utf-16-be")
+        records += struct.pack(">HHHHHH", 3, 1, 0x409, nid, len(data), len(strings))
+        strings += data
+    tables[b"name"] = struct.pack(">HHH", 0, len(names), 6 + len(records)) + records + strings
+    tables[b"post"] = struct.pack(">IihhIIIII", 0x00030000, -12 << 16 if italic else 0, -100, 50, 0, 0, 0, 0, 0)
+
+    tags = sorted(tables)
+    search = 2 ** (len(tags).bit_length() - 1)
+    header = struct.pack(">IHHHH", 0x00010000, len(tags), 16 * search, search.bit_length() - 1,
+                         16 * len(tags) - 16 * search)
+
+    def checksum(data):
+        data += b"\0" * (-len(data) % 4)
+        return sum(struct.unpack(">%dI" % (len(data) // 4), data)) & 0xFFFFFFFF
+
+    offset = len(header) + 16 * len(tags)
+    directory, body = b"", b""
+    for tag in tags:
+        data = tables[tag]
+        directory += struct.pack(">4sIII", tag, checksum(data), offset + len(body), len(data))
+        body += data + b"\0" * (-len(data) % 4)
+    font = bytearray(header + directory + body)
+    head_at = offset + sum(len(tables[t]) + (-len(tables[t]) % 4) for t in tags[:tags.index(b"head")])
+    struct.pack_into(">I", font, head_at + 8, (0xB1B0AFBA - checksum(bytes(font))) & 0xFFFFFFFF)
+    return bytes(font)
+
+
+# The letters the probe family draws: enough for its lines, and not the
+# double-struck C that the fallback chapter asks of it.
+PROBE_LETTERS = "abcdefghijklmnopqrstuvwxyz "
+PROBE_FACES = [("probe-regular.ttf", "Regular", 80, 0, "normal", "normal"),
+               ("probe-bold.ttf", "Bold", 220, 0, "bold", "normal"),
+               ("probe-italic.ttf", "Italic", 80, 0.3, "normal", "italic")]
+STYLES_CSS = "".join(
+    '@font-face { font-family: "Probe Sans"; font-weight: %s; font-style: %s; src: url(../fonts/%s) }\n'
+    % (weight, style, name) for name, _, _, _, weight, style in PROBE_FACES) + ".probe { font-family: 'Probe Sans' }\n"
+STYLES_HEAD = '<link rel="stylesheet" type="text/css" href="../styles/styles.css"/>'
+LIST_WORDS = ["one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve",
+              "thirteen", "fourteen", "fifteen"]
+INK_WORDS = "the black ink"
+
+# Chapters for a page of 600 by 480 pixels with 20-pixel margins, each set
+# beside a browser's rendering of the same XHTML (tests/epub/
+# check_browser_styles.py), in spine order:
+# - faces: one line regular, then bold by b, strong, a heading and a th made
+#   bold by the sheet, italic by em, i and cite, then the lines of a family
+#   with regular, bold and italic faces of its own;
+# - fallback: characters the chosen font lacks and an installed font has
+#   (Arabic in the serif family, a ligature the serif and sans fonts map, a
+#   double-struck C the book's own family lacks), and a character of the
+#   private use area no font has, drawn as a box on both sides;
+# - lineheight: paragraphs of two lines (words without descenders) with
+#   the normal line height, 1.5em, 24px, 32px, the numbers 1.5 and 2, and
+#   1.33em set on a div around a paragraph of 1.5em letters, whose lines
+#   take the div's length (21.3 pixels), not 1.33 of their own size;
+# - hidden: elements hidden by display: none from a class, an element rule,
+#   a style attribute and in a span; a hidden element's descendants stay
+#   hidden whatever they say, its anchor is still known, and the text
+#   around a hidden span is one run;
+# - selectors: attribute selectors of each kind ([id=], an ~= of a
+#   namespaced attribute after an @namespace, |=, $=) and a rule naming nav
+#   that takes the numbers off its list;
+# - pre: preformatted lines, the second indented by four blanks, with the
+#   default margins and with margins of its own, set on the kit's page and
+#   in the reading scene, where the reader's alignment and indent apply;
+# - lists: a heading, a paragraph and an ordered list of fifteen one-word
+#   items (numbers of two digits from 10), on the page and in the reading
+#   scene;
+# - svg: a drawing whose style element colours a rectangle and a text
+#   element by their classes, the text set where its x and y say;
+# - smaller: letter spacing in pixels and in em, text raised and lowered by
+#   vertical-align, a table whose red cell borders collapse, and a paragraph
+#   whose first line a ::first-line rule sets in small capitals, in a body
+#   whose left margin in em is wider than the page margin.
+STYLE_CHAPTERS = [
+    ("faces", page_xhtml(
+        "<p>%(w)s</p><p><b>%(w)s</b></p><p><strong>%(w)s</strong></p><h3>%(w)s</h3>"
+        '<table><tr><th class="plain">%(w)s</th></tr></table>'
+        "<p><em>%(w)s</em></p><p><i>%(w)s</i></p><p><cite>%(w)s</cite></p>"
+        '<p class="probe">%(w)s</p><p class="probe"><b>%(w)s</b></p><p class="probe"><i>%(w)s</i></p>'
+        % {"w": INK_WORDS},
+        head=STYLES_HEAD + "<style>th.plain { font-weight: 700; text-align: left; padding: 0 }"
+                           " table { border-spacing: 0 }</style>")),
+    ("fallback", page_xhtml(
+        '<p style="font-family: serif">\u0627\u0644\u0639\u0631\u0628\u064a\u0629</p>'
+        '<p style="font-family: serif">of\ufb01ce \ufb01ne</p>'
+        '<p style="font-family: sans-serif">of\ufb01ce \ufb01ne</p>'
+        '<p class="probe">the \u2102 set</p>'
+        "<p>box \ue000 here</p>", head=STYLES_HEAD)),
+    ("lineheight", page_xhtml(
+        "".join('<p style="margin: 0 0 6px 0%s">%s</p>' % ("; line-height: " + h if h else "",
+                                                           "<br/>".join([INK_WORDS] * 2))
+                for h in ("", "1.5em", "24px", "32px", "1.5", "2")) +
+        '<div style="line-height: 1.33em"><p style="font-size: 1.5em; margin: 0">%s</p></div>'
+        % "<br/>".join([INK_WORDS] * 2))),
+    ("hidden", page_xhtml(
+        '<p>shown</p><p class="gone">class<img src="../images/dot.png" alt=""/></p>'
+        '<p style="display: none">attribute</p><small>element</small>'
+        '<div class="gone"><p style="display: block" id="inside">nested<b>deep</b></p></div>'
+        '<p>a <span class="gone">span</span> b</p><p>last</p>',
+        head="<style>.gone { display: none } small { display: none }</style>")),
+    ("selectors", page_xhtml(
+        '<p><span id="p1">red by its id</span></p>'
+        '<p>before<span epub:type="pagebreak" title="12">12</span>after</p>'
+        '<nav epub:type="toc"><ol><li>one</li><li>two</li></ol></nav>'
+        '<p lang="en-GB">blue by its language</p>'
+        '<p><a href="http://example.org/notes.pdf">green by its end</a></p>',
+        head='<style>@namespace epub "http://www.idpf.org/2007/ops";\n'
+             "span[id='p1'] { color: #ff0000 } span[epub|type~='pagebreak'] { display: none } "
+             "nav li { list-style-type: none } p[lang|=en] { color: #0000ff } "
+             'a[href$=".pdf"] { color: #008000; text-decoration: none }</style>',
+        root=' xmlns:epub="http://www.idpf.org/2007/ops"')),
+    ("pre", page_xhtml(
+        "<p>before</p><pre>line one\n    indented two\nline three</pre><p>after</p>"
+        '<pre class="own">block margin\n  two</pre><p>end</p>',
+        head="<style>pre.own { margin: 30px 0 30px 40px }</style>")),
+    ("lists", page_xhtml(
+        "<h3>Numbers</h3><p>The items.</p><ol>%s</ol>" % "".join("<li>%s</li>" % word for word in LIST_WORDS))),
+    ("svg", page_xhtml(
+        '<div><svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">'
+        "<style>.r { fill: #ff0000 } .t { fill: #0000ff }</style>"
+        '<rect class="r" x="0" y="0" width="100" height="50"/>'
+        '<text class="t" x="10" y="80">Drawn text</text></svg></div><p>after the drawing</p>')),
+    ("smaller", page_xhtml(
+        "<p>%(w)s</p><p style=\"letter-spacing: 3px\">%(w)s</p><p style=\"letter-spacing: 0.2em\">%(w)s</p>"
+        '<p>x<span style="vertical-align: super">2</span></p><p>H<span style="vertical-align: sub">2</span></p>'
+        '<table style="border-collapse: collapse"><tr><td %(c)s>a</td><td %(c)s>b</td></tr>'
+        "<tr><td %(c)s>c</td><td %(c)s>d</td></tr></table>"
+        '<p class="opening">%(long)s</p>'
+        % {"w": INK_WORDS, "c": RED_CELL, "long": " ".join(["the first line of a paragraph"] * 4)},
+        head="<style>p.opening::first-line { font-variant: small-caps } body { margin-left: 2.5em }</style>")),
+]
+
+
+def make_styles():
+    files = [("OEBPS/styles/styles.css", STYLES_CSS.encode("utf-8")),
+             ("OEBPS/images/dot.png", png_rgb(20, 20, (0, 0, 0)))]
+    manifest = ('<item id="styles" href="styles/styles.css" media-type="text/css"/>'
+                '<item id="dot" href="images/dot.png" media-type="image/png"/>')
+    for name, subfamily, stem, slant, _, _ in PROBE_FACES:
+        files.append(("OEBPS/fonts/" + name, probe_font("Probe Sans", subfamily, stem, slant, PROBE_LETTERS)))
+        manifest += '<item id="%s" href="fonts/%s" media-type="application/x-font-ttf"/>' % (name[:-4], name)
+    save("styles.epub", spine_book("Styles", STYLE_CHAPTERS, files, manifest))
+
+
 # ---- The SDK's engine ---------------------------------------------------------
 
 def sized_chapter(title, size, body_id=""):
@@ -951,10 +1179,21 @@ def reader_book():
                       ncx=ncx(points))
 
 
+def long_book():
+    """The bytes of a book of forty chapters of numbered paragraphs, each
+    chapter fifty-five pages of 600 by 800 pixels."""
+    chapters = []
+    for number in range(1, 41):
+        paragraphs = "".join("<p>%d.%d %s %s %s</p>" % (number, i, ENGINE_WORDS, LATIN, ENGINE_WORDS)
+                             for i in range(320))
+        chapters.append(("l%02d" % number, xhtml("<h2>Chapter %d</h2>%s" % (number, paragraphs))))
+    return spine_book("Long Book", chapters, [], "")
+
+
 def main():
-    if len(sys.argv) == 3 and sys.argv[1] == "--reader-book":
+    if len(sys.argv) == 3 and sys.argv[1] in ("--reader-book", "--long-book"):
         with open(sys.argv[2], "wb") as f:
-            f.write(reader_book())
+            f.write(reader_book() if sys.argv[1] == "--reader-book" else long_book())
         return
     os.makedirs(OUT, exist_ok=True)
     make_ordinary()
@@ -966,6 +1205,7 @@ def main():
     make_pages()
     make_looks()
     make_tables()
+    make_styles()
     make_engine()
     make_text()
     make_links()

@@ -171,33 +171,33 @@ int32_t EpubDocument::DrawChapter(int32_t chapter, const std::function<void(int3
 {
     if (code)
         *code = 0;
-    IEPKChapter* target = m_book ? m_book->GetChapter(chapter) : nullptr;
+    auto* target = m_book ? static_cast<CEPKChapter*>(m_book->GetChapter(chapter)) : nullptr;
     if (!target) {
         if (code)
             *code = 5;
         return -1;
     }
-    // The last page lays the chapter out to its end and gives the count.
-    __EKPAGELOCATION location;
-    IEPKPage* last = target->GetPageByNumber(-1, &location);
-    if (!last) {
-        if (code)
-            *code = static_cast<int>(location.result);
-        return -1;
-    }
-    target->ReleasePage(last);
-    const int32_t count = location.pageCount;
-    for (int32_t page = 1; page <= count; ++page) {
+    // Page after page as the layout goes on, each page's items given up
+    // once it is drawn, and the whole chapter when its last page is: what
+    // the loop holds does not grow with the book.
+    int32_t count = 0;
+    for (int32_t page = 1;; ++page) {
         PageBitmap bitmap;
         const int rc = RenderPage(chapter, page, &bitmap);
+        if (rc == kEPKChapterPageBeyond && page > 1)
+            break;
         if (rc != 0) {
             if (code)
                 *code = rc;
+            target->Release(false);
             return -1;
         }
         if (onPage)
             onPage(page, bitmap);
+        count = page;
+        target->ReleasePagesThrough(page);
     }
+    target->Release(false);
     return count;
 }
 

@@ -61,9 +61,10 @@ public:
     // Draws page (from 1) of chapter (from 1) into a new white bitmap: 0, or
     // the kit's code (a page outside the chapter among them).
     int RenderPage(int32_t chapter, int32_t page, PageBitmap* out, int32_t* pageCount = nullptr);
-    // Lays the chapter out to its end and draws every page in turn; the
-    // callback gets each page; the chapter's page count, or -1 with the
-    // kit's code in *code.
+    // Draws every page of the chapter in turn as the layout goes on, giving
+    // up each page once drawn and the chapter's layout and content at its
+    // end; the callback gets each page; the chapter's page count, or -1 with
+    // the kit's code in *code.
     int32_t DrawChapter(int32_t chapter, const std::function<void(int32_t page, const PageBitmap&)>& onPage,
                         int* code);
     CEPKBook* Book() const { return m_book.get(); }

@@ -5,7 +5,8 @@
 //   chapter, writes DIR/cCCC-pPPPP.png and prints each chapter's page count.
 // Sizes and margins are pixels at the resolution (96 dots per inch unless
 // --dpi says otherwise); the horizontal margin goes left and right, the
-// vertical one top and bottom.
+// vertical one top and bottom, and a chapter's body margins wider than them
+// take their place.
 #include "EpubPageRender.h"
 
 #include <charconv>
@@ -65,6 +66,9 @@ int main(int argc, char** argv)
     if (command != "render" && command != "pages")
         return Usage();
     EKReaderSettings settings;
+    // The page as the book sets it: the body's own margins where they are
+    // wider than the page margins given.
+    settings.marginRule = 2;
     int32_t chapter = 1, page = 1;
     std::string output;
     for (int i = 3; i < argc; ++i) {

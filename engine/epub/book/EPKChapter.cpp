@@ -363,6 +363,22 @@ void CEPKChapter::ReleaseLayout()
     m_state = kEPKChapterNotParsed;
 }
 
+void CEPKChapter::ReleasePagesThrough(int32_t last)
+{
+    CEosAutoRWLock hold(m_book->GetLock(), CEosAutoRWLock::kWrite);
+    const size_t end = std::min(m_slots.size(), static_cast<size_t>(std::max(last, 0)));
+    for (size_t i = 0; i < end; ++i) {
+        EKPageSlot& slot = *m_slots[i];
+        if (!slot.released)
+            continue;
+        m_cache.remove(&slot);
+        slot.page.reset();
+        slot.entries.clear();
+        slot.entries.shrink_to_fit();
+    }
+    ClearDecorationsThrough(m_store, static_cast<int32_t>(end));
+}
+
 void CEPKChapter::Release(bool keepParsed)
 {
     CEosAutoRWLock hold(m_book->GetLock(), CEosAutoRWLock::kWrite);

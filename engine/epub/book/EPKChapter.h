@@ -123,6 +123,11 @@ public:
     int EnsureParsed();
     // Release for a caller that holds the book's lock already.
     void ReleaseLocked(bool keepParsed);
+    // Frees what the pages up to `last` hold (their items, decorations and
+    // page objects), for a caller done with them that goes on with later
+    // pages: they stay numbered but draw nothing; the layout goes on. Pages
+    // handed out and not given back are kept.
+    void ReleasePagesThrough(int32_t last);
     // The parsed content while the chapter holds it, else null.
     const EKChapterContent* GetContent() const;
 

@@ -15,7 +15,7 @@ void MapReaderSettings(const EKReaderSettings& reader, __EKLAYOUTPARAM* layout, 
         layout->landscapeBox = box;
         layout->landscapeMargins = margins;
         layout->orientation = 0;
-        layout->marginRule = 1;
+        layout->marginRule = reader.marginRule >= 0 && reader.marginRule <= 3 ? reader.marginRule : 1;
         layout->resolution = reader.dpi ? reader.dpi : 96;
         if (reader.fontSize > 0)
             layout->baseFontSize = reader.fontSize;

@@ -27,6 +27,10 @@ struct EKReaderSettings {
     int32_t textAlign = -1;     // 0 left, 1 right, 2 centre, 3 justified; others no override
     int32_t hyphenation = 0;    // the layout's code: 2 English, 3 German, 4 traditional German; else none
     double scale = 1.0;         // the text scale; not above 0 keeps the record's
+    // How the page margins combine with the body's own, as the layout
+    // record's rule: 0 the body's, 1 the page's (the reader's), 2 the
+    // larger, 3 the smaller; any other value is 1.
+    int32_t marginRule = 1;
     // The fonts of Latin (charset 0) and Chinese (charset 134) text, by the
     // names they are registered under with the kit; both or neither.
     const wchar_t* latinFontName = nullptr;

@@ -1,7 +1,9 @@
 #include "epub/css/E2DPageStyleParser.h"
 
+#include <cwchar>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "epub/book/KitRoutines.h"
 #include "epub/css/KitStyles.h"
@@ -33,6 +35,88 @@ bool OnlySpaceBetween(const wchar_t* from, const wchar_t* to)
 bool EndsStatement(wchar_t ch)
 {
     return ch == L';' || ch == L'\n' || ch == L'\r';
+}
+
+// The position after the ']' that closes the bracket at open (quoted text
+// inside may hold any character), or end.
+const wchar_t* SkipBracket(const wchar_t* open, const wchar_t* end)
+{
+    wchar_t quote = 0;
+    for (const wchar_t* p = open + 1; p < end; ++p) {
+        if (quote) {
+            if (*p == quote)
+                quote = 0;
+        } else if (*p == L'\'' || *p == L'"') {
+            quote = *p;
+        } else if (*p == L']') {
+            return p + 1;
+        }
+    }
+    return end;
+}
+
+std::wstring Trimmed(const wchar_t* begin, const wchar_t* end)
+{
+    while (begin < end && IsAsciiSpace(*begin))
+        ++begin;
+    while (end > begin && IsAsciiSpace(end[-1]))
+        --end;
+    return std::wstring(begin, end);
+}
+
+// Takes a trailing "::first-line" (or the older ":first-line") off a step:
+// kEKPseudoFirstLine when there was one.
+int32_t CutFirstLine(std::wstring& step)
+{
+    for (const wchar_t* form : {L"::first-line", L":first-line"}) {
+        const size_t length = std::wcslen(form);
+        if (step.size() < length)
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < length && same; ++i) {
+            wchar_t c = step[step.size() - length + i];
+            if (c >= L'A' && c <= L'Z')
+                c = wchar_t(c - L'A' + L'a');
+            same = c == form[i];
+        }
+        if (same) {
+            step.resize(step.size() - length);
+            return kEKPseudoFirstLine;
+        }
+    }
+    return kEKPseudoNone;
+}
+
+// The condition between '[' and ']'; false when it names no attribute.
+bool ReadAttributeCondition(const wchar_t* begin, const wchar_t* end, EKAttributeCondition& condition)
+{
+    const wchar_t* equals = begin;
+    while (equals < end && *equals != L'=' && *equals != L'\'' && *equals != L'"')
+        ++equals;
+    const wchar_t* nameEnd = equals;
+    condition.match = 0;
+    if (equals < end && *equals == L'=') {
+        condition.match = L'=';
+        if (equals > begin && std::wstring_view(L"~|^$*").find(equals[-1]) != std::wstring_view::npos) {
+            condition.match = equals[-1];
+            --nameEnd;
+        }
+        std::wstring value = Trimmed(equals + 1, end);
+        if (value.size() >= 2 && (value.front() == L'\'' || value.front() == L'"')) {
+            const size_t close = value.find(value.front(), 1);
+            value = value.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1);
+        } else if (const size_t blank = value.find(L' '); blank != std::wstring::npos) {
+            value.resize(blank);  // a case flag behind the value
+        }
+        condition.value = CUnicodeString(value.c_str());
+    }
+    std::wstring name = Trimmed(begin, nameEnd);
+    const size_t bar = name.find(L'|');
+    condition.prefix = CUnicodeString(bar == std::wstring::npos ? L"" : name.substr(0, bar).c_str());
+    if (bar != std::wstring::npos)
+        name = name.substr(bar + 1);
+    condition.name = CUnicodeString(name.c_str());
+    return !name.empty();
 }
 
 }  // namespace
@@ -219,20 +303,37 @@ void CE2DPageStyleParser::ParseSelectors(EKCharRange text, std::vector<EKSelecto
     const std::vector<EKCharRange> parts = SplitCSSValue(text, true);
     for (const EKCharRange& part : parts) {
         std::vector<EKSelectorStep> steps;
+        int32_t subjectPseudo = kEKPseudoNone;
         const wchar_t* p = part.begin;
         while (p < part.end && IsSelectorSeparator(*p))
             ++p;
         while (p < part.end) {
-            const wchar_t* stepBegin = p;
-            while (p < part.end && !IsSelectorSeparator(*p))
-                ++p;
-            const wchar_t* stepEnd = p;
+            // Attribute conditions in brackets come out of the step; what
+            // they hold (a '~', a '.', blanks) separates nothing.
+            EKSelectorStep step;
+            std::wstring plain;
+            while (p < part.end && !IsSelectorSeparator(*p)) {
+                if (*p != L'[') {
+                    plain += *p++;
+                    continue;
+                }
+                const wchar_t* close = SkipBracket(p, part.end);
+                EKAttributeCondition condition;
+                if (ReadAttributeCondition(p + 1, close[-1] == L']' ? close - 1 : close, condition))
+                    step.attributes.push_back(std::move(condition));
+                p = close;
+            }
             int32_t combinator = 0;
             for (; p < part.end && IsSelectorSeparator(*p); ++p)
                 if (combinator == 0 || (combinator == L' ' && *p != L' '))
                     combinator = *p;
+            // A first-line pseudo-element ends the subject; anywhere else it
+            // leaves the step's element unknown.
+            if (p >= part.end)
+                subjectPseudo = CutFirstLine(plain);
 
-            EKSelectorStep step;
+            const wchar_t* stepBegin = plain.c_str();
+            const wchar_t* stepEnd = stepBegin + plain.size();
             const wchar_t* nameBegin = stepBegin;
             while (nameBegin < stepEnd && *nameBegin != L'#' && *nameBegin != L'.')
                 ++nameBegin;
@@ -242,6 +343,8 @@ void CE2DPageStyleParser::ParseSelectors(EKCharRange text, std::vector<EKSelecto
                 step.elementId = kEKElementUnknown;
             if (nameBegin < stepEnd)
                 step.name = CUnicodeString(std::wstring(nameBegin, stepEnd).c_str());
+            else if (!step.attributes.empty())
+                step.name = kEKAttributeToken;
             step.combinator = combinator;
             steps.push_back(std::move(step));
         }
@@ -250,6 +353,8 @@ void CE2DPageStyleParser::ParseSelectors(EKCharRange text, std::vector<EKSelecto
         EKSelector selector;
         selector.elementId = steps.back().elementId;
         selector.name = steps.back().name;
+        selector.attributes = std::move(steps.back().attributes);
+        selector.pseudo = subjectPseudo;
         for (size_t i = steps.size() - 1; i-- > 0;)
             selector.ancestors.push_back(std::move(steps[i]));
         selectors.push_back(std::move(selector));

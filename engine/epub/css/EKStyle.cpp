@@ -285,6 +285,36 @@ EKStyle* CloneStyle(const EKStyle* style, int64_t serial)
     return copy;
 }
 
+EKLength InheritedLineHeight(const std::vector<const EKStyle*>& innermostFirst)
+{
+    for (size_t k = 0; k < innermostFirst.size(); ++k) {
+        const EKStyle* declaring = innermostFirst[k];
+        if (!declaring || !declaring->font || !declaring->font->lineHeight.IsSet())
+            continue;
+        EKLength lineHeight = declaring->font->lineHeight;
+        if (k == 0 || !IsRelativeUnit(lineHeight.unit))
+            return lineHeight;
+        // The declaring element's font size, resolved outwards.
+        EKLength size;
+        for (size_t outer = k; outer < innermostFirst.size(); ++outer)
+            if (innermostFirst[outer] && innermostFirst[outer]->font)
+                MergeFontSize(size, innermostFirst[outer]->font->fontSize, true);
+        const double factor = RelativeFactor(lineHeight);
+        if (!size.IsSet() || size.unit == kEKUnitInitial) {
+            lineHeight.unit = kEKUnitDefaultSizeFactor;
+            lineHeight.value = factor;
+        } else if (IsRelativeUnit(size.unit)) {
+            lineHeight.unit = kEKUnitDefaultSizeFactor;
+            lineHeight.value = ClampLengthValue(factor * RelativeFactor(size));
+        } else {
+            lineHeight.unit = size.unit;
+            lineHeight.value = ClampLengthValue(factor * size.value);
+        }
+        return lineHeight;
+    }
+    return EKLength();
+}
+
 int MergeFontAndText(EKStyle* target, const EKStyle* source, bool fill, bool relativeSize)
 {
     if (!target || !source)

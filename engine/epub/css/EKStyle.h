@@ -186,6 +186,16 @@ int MergeStyle(EKStyle* target, const EKStyle* source, bool fill);
 // target, else 1.
 int MergeFontAndText(EKStyle* target, const EKStyle* source, bool fill, bool relativeSize);
 
+// The line height of the styles of a stack of elements, innermost first, as
+// the innermost one inherits it. An em, ex or percent line height is a
+// length of the element that declares it, its own font size times the
+// factor: declared on an outer element it becomes a size in the unit of
+// that element's font size (an em or percent of the reader's size becoming
+// a factor of it), so that it no longer follows the inner elements' sizes.
+// A number, an absolute length, or a relative one the innermost style
+// declares itself, is kept as it is; unset when no style sets one.
+EKLength InheritedLineHeight(const std::vector<const EKStyle*>& innermostFirst);
+
 // Makes source the target's base, then MergeStyle in fill mode, so that the
 // target's unset fields take the source's values and every sub-record the
 // target lacks is the source's own object. 0 for a null source or target.

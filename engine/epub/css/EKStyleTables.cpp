@@ -30,8 +30,12 @@ const wchar_t* const kElementNames[] = {
     L"image", L"rect", L"circle", L"ellipse", L"line", L"polyline", L"polygon", L"path",
     L"svg:image", L"svg:rect", L"svg:circle", L"svg:ellipse", L"svg:line", L"svg:polyline",
     L"svg:polygon", L"svg:path", L"svg", L"svg:svg", L"ruby", L"rt", L"rb", L"rp", L"rtc", L"rbc",
+    // The sectioning and grouping elements of later HTML, and two inline
+    // ones, so that selectors naming them match.
+    L"article", L"aside", L"details", L"figcaption", L"figure", L"footer", L"header", L"hgroup",
+    L"main", L"mark", L"nav", L"section", L"summary", L"time",
 };
-static_assert(std::size(kElementNames) == 114, "element identifiers 2 to 115");
+static_assert(std::size(kElementNames) == 128, "element identifiers 2 to 129");
 
 // Property names in identifier order, from 1.
 const wchar_t* const kPropertyNames[] = {

@@ -168,7 +168,7 @@ struct EKStyleTables {
     static EKCharRange RangeOf(const wchar_t* text);
 
     // ---- XHTML side
-    EKNameTable elements;             // element identifiers 2 to 115
+    EKNameTable elements;             // element identifiers 2 to 129
     EKNameTable hyperlinkAttributes;
     EKNameTable commonAttributes;
     EKNameTable shapeAttributes;

@@ -21,6 +21,12 @@ enum : int32_t {
     kEKUnitDefaultSizeFactor = 12, // a factor of the reader's default font size
 };
 
+// The display keyword that makes an element and its content generate nothing.
+inline constexpr int32_t kEKDisplayNone = 2;
+// The white-space keywords that keep the text's blanks and line breaks.
+inline constexpr int32_t kEKWhiteSpacePre = 2;
+inline constexpr int32_t kEKWhiteSpacePreWrap = 4;
+
 // A length; it counts as set when its unit is not 0 (unset).
 struct EKLength {
     int32_t unit = kEKUnitUnset;

@@ -41,7 +41,12 @@ const wchar_t kNoText[] = L"";
 constexpr double kSmallCapsRatio = 1.2;
 constexpr double kListMarkerRatio = 1.44;
 constexpr double kScriptRatio = 1.2;
+// The vertical-align keywords that set text as a subscript or superscript.
+constexpr int32_t kVerticalAlignSub = 5;
+constexpr int32_t kVerticalAlignSuper = 6;
 constexpr int32_t kBoldFrom = 401;
+// The list-style-position of a marker that starts its item's line.
+constexpr int32_t kListPositionInside = 1;
 
 bool IsSmallCaps(const EKStyle* style)
 {
@@ -185,6 +190,7 @@ void EKContentProvider::Reset()
     m_index.clear();
     m_items.clear();
     m_rubies.clear();
+    m_firstLineEnd = 0;
 }
 
 void EKContentProvider::SetContent(const std::vector<EKContentElement*>* content, bool firstAttempt,
@@ -401,6 +407,25 @@ const wchar_t* EKContentProvider::DisplayText(EKContentElement& element, bool st
     return run->transformed.IsEmpty() ? run->text.GetBuffer() : run->transformed.GetBuffer();
 }
 
+const wchar_t* EKContentProvider::FirstLineText(EKContentElement& element, const EKStyle* style,
+                                                const wchar_t* original, int32_t length)
+{
+    EKTextRun* run = element.Run();
+    const int32_t transform = IsSmallCaps(style) ? kEKTransformUppercase
+                              : style && style->text ? style->text->textTransform
+                                                     : 0;
+    if (!run || (transform != kEKTransformUppercase && transform != kEKTransformLowercase &&
+                 transform != kEKTransformCapitalize))
+        return original;
+    // Made once, at the element's first piece of it; it lives with the
+    // content, as the pages that point into it do.
+    if (run->firstLineTransformed.GetLength() != static_cast<uint32_t>(length)) {
+        run->firstLineTransformed = run->text;
+        ApplyTransform(run->firstLineTransformed.GetWritableBuffer(), length, transform, *m_layout);
+    }
+    return run->firstLineTransformed.GetBuffer();
+}
+
 double EKContentProvider::PieceSize(const EKStyle* style, bool lowerSmallCaps, bool listMarker) const
 {
     double size = m_layout->GetFontSize(style);
@@ -413,7 +438,10 @@ double EKContentProvider::PieceSize(const EKStyle* style, bool lowerSmallCaps, b
 
 void EKContentProvider::FillText(ContentItem& piece, EKContentElement& element)
 {
-    const EKStyle* style = element.style;
+    // Text on its block's first line takes the first-line style, and a run
+    // of it ends where the first line does.
+    const bool firstLine = element.firstLineStyle && m_stream < m_firstLineEnd;
+    const EKStyle* style = firstLine ? element.firstLineStyle : element.style;
     const bool smallCaps = IsSmallCaps(style);
     piece.type = kContentText;
 
@@ -433,8 +461,12 @@ void EKContentProvider::FillText(ContentItem& piece, EKContentElement& element)
         const int32_t length = textual ? ElementText(element, &original) : 0;
         if (length > 0 && m_offset < length) {
             shown = DisplayText(element, m_offset == 0);
+            if (firstLine)
+                shown = FirstLineText(element, style, original, length);
             runStart = m_offset;
             runLength = RunLength(original, length, m_offset, smallCaps);
+            if (firstLine)
+                runLength = static_cast<int32_t>(std::min<int64_t>(runLength, m_firstLineEnd - m_stream));
             charset = CharsetOf(int32_t(original[m_offset]));
             lowerRun = smallCaps && IsLowerCase(int32_t(original[m_offset]));
             if (runStart == 0 && runLength == length) {
@@ -456,12 +488,20 @@ void EKContentProvider::FillText(ContentItem& piece, EKContentElement& element)
     const bool listMarker = element.kind == kEKContentItemStart && (element.flags & kEKFlagUnorderedList) != 0;
     piece.fontSize = PieceSize(style, lowerRun, listMarker);
     SetWeightAndStyle(style, &piece.weight, &piece.style);
-    if (element.flags & kEKFlagSub)
+    // Inside sub and sup, or an element whose own vertical-align says sub
+    // or super.
+    const int32_t verticalAlign = style && style->box ? style->box->verticalAlign : 0;
+    if ((element.flags & kEKFlagSub) || verticalAlign == kVerticalAlignSub)
         piece.subscript = 1;
-    if (element.flags & kEKFlagSup)
+    if ((element.flags & kEKFlagSup) || verticalAlign == kVerticalAlignSuper)
         piece.superscript = 1;
     if (piece.subscript || piece.superscript)
         piece.scriptSize = piece.fontSize / kScriptRatio;
+    // Letter spacing goes between the characters of the run.
+    piece.letterSpacing = 0;
+    if (style && style->text && style->text->letterSpacing.IsSet() &&
+        style->text->letterSpacing.unit != kEKUnitPercent)
+        piece.letterSpacing = m_layout->ResolveLength(style->text->letterSpacing, style, 0);
     EKFontReference reference;
     int64_t fontId = 0;
     if (CE2DBookCallBack* callback = m_layout->GetContext().callback)
@@ -520,17 +560,31 @@ void EKContentProvider::FillParagraph(ContentItem& piece, const EKContentElement
             indent = fontSize > 0 ? pixels / fontSize : 0;
         }
     }
+    // A list marker is neither aligned nor indented like the item's text: an
+    // outside marker ends where the item's text starts (its line ends
+    // there), an inside one starts the item's line. Preformatted text keeps
+    // its own blanks at the start of every line, which an indent would
+    // replace.
+    const bool marker = element.kind == kEKContentItemStart;
+    const bool preformatted = style && style->text && (style->text->whiteSpace == kEKWhiteSpacePre ||
+                                                       style->text->whiteSpace == kEKWhiteSpacePreWrap);
+    if (marker) {
+        piece.alignment = style && style->list && style->list->position == kListPositionInside ? 0 : 1;
+        indent = 0;
+    } else if (preformatted) {
+        indent = 0;
+    }
     piece.firstLineIndent = indent;
 
     double factor = 1.0;
+    piece.lineHeightMode = kLineHeightProportional;
     if (apply && (overrides->overrides & kEKOverrideLineGap)) {
         factor = overrides->lineGap;
-    } else if (style && style->font && style->font->lineHeight.IsSet()) {
-        double relative = 0;
-        if (CEKLayoutProcessor::GetRelativeFactor(style->font->lineHeight, &relative))
-            factor = relative;
-        else if (fontSize > 0)
-            factor = m_layout->ToPixels(style->font->lineHeight) / fontSize;
+    } else if (const double pixels = m_layout->GetLineHeight(style); pixels > 0) {
+        // The lines stand as far apart as the CSS line height says, not a
+        // multiple of the fonts' own line height.
+        piece.lineHeightMode = kLineHeightSet;
+        piece.exactLineHeight = pixels;
     }
     piece.lineSpacing = factor < 1 || !std::isfinite(factor) ? 1.0 : factor;
     piece.tabWidth = static_cast<double>(m_layout->GetLayoutParam().layoutOption);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "epub/book/E2DBookCallBack.h"
@@ -74,6 +75,9 @@ public:
     // out first (or none).
     void SetContent(const std::vector<EKContentElement*>* content, bool firstAttempt, EKFloatArea* floatArea,
                     double x0, double y0, double x1, double y1);
+    // The text before the stream index takes its elements' first-line
+    // styles (0, the default after SetContent: none does).
+    void SetFirstLineEnd(int64_t streamIndex) { m_firstLineEnd = streamIndex; }
     // The item of a stream index, or null.
     const EKProviderItem* GetItem(int64_t streamIndex) const;
     // The content callback: 1 with *piece filled, 0 when the content is
@@ -118,6 +122,10 @@ private:
     // The text a piece of the element shows: its transformed copy when it
     // has one, else its own text (made once, at the element's start).
     const wchar_t* DisplayText(EKContentElement& element, bool starting);
+    // The element's text as its first-line style transforms it (kept in its
+    // text run), or its own text.
+    const wchar_t* FirstLineText(EKContentElement& element, const EKStyle* style, const wchar_t* original,
+                                 int32_t length);
     double PieceSize(const EKStyle* style, bool lowerSmallCaps, bool listMarker) const;
     void SetFontState(ContentItem& piece) const;
     void KeepFontState(const ContentItem& piece);
@@ -133,6 +141,7 @@ private:
     size_t m_element = 0;
     int32_t m_offset = 0;
     int32_t m_stream = 1;
+    int64_t m_firstLineEnd = 0;
     FontState m_last;
     std::vector<EKProviderItem*> m_index;
     std::vector<std::unique_ptr<EKProviderItem>> m_items;

@@ -72,3 +72,6 @@ struct EKDecorationStore {
 
 // Empties the four maps of a store and restarts its count.
 void ClearDecorations(EKDecorationStore& store);
+// Drops what the store holds for the pages up to `last` (the count keeps
+// the boxes once recorded).
+void ClearDecorationsThrough(EKDecorationStore& store, int32_t last);

@@ -188,6 +188,22 @@ double CEKLayoutProcessor::ResolveLength(const EKLength& length, const EKStyle* 
     }
 }
 
+double CEKLayoutProcessor::GetLineHeight(const EKStyle* style) const
+{
+    if (!style || !style->font)
+        return 0;
+    const EKLength& length = style->font->lineHeight;
+    double factor = 0;
+    double pixels = 0;
+    if (length.unit == kEKUnitNumber)
+        pixels = ClampLengthValue(length.value * GetFontSize(style));
+    else if (GetRelativeFactor(length, &factor))
+        pixels = ClampLengthValue(factor * GetFontSize(style));
+    else
+        pixels = ToPixels(length);
+    return pixels > 0 && std::isfinite(pixels) ? pixels : 0;
+}
+
 // ---- Chapter records -----------------------------------------------------------------
 
 void CEKLayoutProcessor::ComputeWeights(EKChapterLayout& record, const EKChapterContent& content) const

@@ -146,6 +146,10 @@ public:
     // % of reference; any other unit gives the raw value. Within
     // +-kEKMaxLength.
     double ResolveLength(const EKLength& length, const EKStyle* style, double reference) const;
+    // The CSS line height of text in the style, in pixels: a number, em, ex
+    // and % of the style's font size, an absolute length as it is; 0 for
+    // "normal" (unset), which leaves the fonts' own line height.
+    double GetLineHeight(const EKStyle* style) const;
     // The larger side of the page box of the current orientation, in pixels.
     double LargestPageSide() const;
 

@@ -21,8 +21,10 @@ namespace {
 
 // The part of the font size that a line height gives no extra space for.
 constexpr double kLineHeightRatio = 0.7;
-// Where an outside list marker sits left of the list's box.
+// The narrowest line an outside list marker is laid on.
 constexpr double kMarkerInset = 5.0;
+// The blank between an outside marker and its item's text, in em.
+constexpr double kMarkerGap = 0.3;
 
 // Element codes the blocks look at.
 enum : int32_t {
@@ -489,14 +491,18 @@ void CEKLayoutProcessor::PlaceListMarker(EKBlockBox* list, EKBlockBox* item, EKF
         flow.pending.push_back(element);
         return;
     }
+    // The marker's line ends 0.3 em before the item's text starts, and the
+    // marker is set at its end (its closing blank and that gap stand between
+    // the number and the text, as a browser sets them). The list's margin
+    // may be narrower than the marker (a margin in pixels beside large
+    // text): a line only that wide would break the marker into a column of
+    // single characters or lay it over the item's text, so the line starts
+    // at the page's left edge, and is a few pixels wide at least.
     EKFlowState marker;
     marker.page = flow.page;
     marker.y = flow.y + GetMarkerOffset(flow, elements, index);
-    marker.x0 = list->x0 - list->marginLeft + kMarkerInset;
-    const __EKPARAGRAPHSTYLE* overrides = m_context.paragraphOverrides;
-    int32_t align = overrides && (overrides->overrides & kEKOverrideAlignment) ? overrides->alignment
-                                                                               : TextAlign(style);
-    marker.x1 = align == 1 || align == -1 ? flow.x1 : marker.x0 + kMarkerInset;
+    marker.x0 = flow.pageX0;
+    marker.x1 = std::max(flow.x0 - kMarkerGap * GetFontSize(style), marker.x0 + kMarkerInset);
     marker.TakePageGeometry(flow);
     marker.pending.push_back(element);
     FlushLines(*m_slot, marker, false, nullptr);

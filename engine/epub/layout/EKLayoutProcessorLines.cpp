@@ -35,6 +35,33 @@ int32_t ToInt(double value)
     return value >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(value);
 }
 
+// How often a run is laid out again for its first line's own style.
+constexpr int kFirstLinePasses = 3;
+
+// The stream index of the second line's first item, or the largest index
+// when the run is one line.
+int64_t SecondLineStart(IHTMLBlockLayoutEnumerator& enumerator)
+{
+    enumerator.Reset();
+    bool first = true;
+    int64_t firstLine = 0;
+    while (enumerator.Next()) {
+        BlockItem placed;
+        enumerator.GetCurrent(&placed);
+        BlockLine line;
+        enumerator.GetLineOfCurrent(&line);
+        if (first) {
+            firstLine = line.position;
+            first = false;
+        } else if (line.position != firstLine) {
+            enumerator.Reset();
+            return placed.position;
+        }
+    }
+    enumerator.Reset();
+    return INT64_MAX;
+}
+
 // a * b / c in 64 bits, 0 for a divisor of 0, clamped to 32 bits.
 int32_t Scaled(int32_t a, int32_t b, int32_t c)
 {
@@ -61,15 +88,32 @@ int32_t CEKLayoutProcessor::LayoutRun(EKLayoutSlot& slot, EKFlowState& flow, dou
     const int32_t language = GetLayoutParam().hyphenationLanguage;
     processor->SetHyphenationLanguage(language >= 1 && language <= 4 ? language : kHyphenationNone);
 
-    IHTMLBlockLayoutEnumerator* enumerator = nullptr;
-    for (const bool firstAttempt : {true, false}) {
-        slot.provider->SetContent(&flow.pending, firstAttempt, flow.floatArea.get(), 0, 0, width,
-                                  flow.contentHeight);
-        const int32_t status = processor->Layout();
-        enumerator = processor->GetLayoutEnumerator();
-        if ((status == kVeskLayoutDone || status == kVeskLayoutFull) && enumerator)
+    const auto layout = [&](int64_t firstLineEnd) -> IHTMLBlockLayoutEnumerator* {
+        for (const bool firstAttempt : {true, false}) {
+            slot.provider->SetContent(&flow.pending, firstAttempt, flow.floatArea.get(), 0, 0, width,
+                                      flow.contentHeight);
+            slot.provider->SetFirstLineEnd(firstLineEnd);
+            const int32_t status = processor->Layout();
+            IHTMLBlockLayoutEnumerator* laid = processor->GetLayoutEnumerator();
+            if ((status == kVeskLayoutDone || status == kVeskLayoutFull) && laid)
+                return laid;
+        }
+        return nullptr;
+    };
+    IHTMLBlockLayoutEnumerator* enumerator = layout(0);
+    // Text on a block's first line in a first-line style of its own: laid
+    // out again with that style up to where the first line ends, until the
+    // line ends where the style does (its letters may fit otherwise).
+    const bool firstLineStyled = std::any_of(flow.pending.begin(), flow.pending.end(), [](const EKContentElement* e) {
+        return e && e->firstLineStyle;
+    });
+    int64_t firstLineEnd = 0;
+    for (int pass = 0; enumerator && firstLineStyled && pass < kFirstLinePasses; ++pass) {
+        const int64_t end = SecondLineStart(*enumerator);
+        if (end == firstLineEnd)
             break;
-        enumerator = nullptr;
+        firstLineEnd = end;
+        enumerator = layout(firstLineEnd);
     }
     if (!enumerator)
         return 0;

@@ -20,6 +20,9 @@
 
 namespace {
 
+// The border-collapse keyword of tables whose cells share their borders.
+constexpr int32_t kCollapsedBorders = 2;
+
 // Codes of vertical-align a cell looks at.
 enum : int32_t {
     kCellAlignTop = 2,
@@ -122,6 +125,7 @@ size_t CEKLayoutProcessor::BuildTableGrid(const std::vector<std::unique_ptr<EKCo
                 return elements.size() - 1;
             created->start = element;
             const EKStyle* style = element->style;
+            created->collapse = style && style->table && style->table->borderCollapse == kCollapsedBorders;
             if (style && style->table && style->table->borderCollapse == 1) {
                 const double fontSize = GetFontSize(style);
                 const auto spacing = [&](const EKLength& length) {
@@ -359,9 +363,13 @@ void CEKLayoutProcessor::PrepareCell(const EKTableGrid& grid, EKTableCell& cell,
         bottom = ResolveLength(style->padding->bottom, style, d);
     }
     // The cell's border lies inside its rectangle, and its content inside
-    // the border.
+    // the border; a collapsed border has half its width in each of the two
+    // cells it parts.
     double border[4];
     BorderWidths(style, border);
+    if (grid.collapse)
+        for (double& width : border)
+            width /= 2;
     left += border[0];
     top += border[1];
     right += border[2];
@@ -416,8 +424,18 @@ void CEKLayoutProcessor::LayoutRows(EKTableGrid& grid, EKFlowState& flow,
     const auto decorate = [&](EKTableCell& cell, int32_t page, double bottom) {
         cell.lastPage = page;
         cell.y1 = flow.marginTop + bottom;
-        RecordDecorations({cell.x0, cell.x1, cell.firstPage, cell.lastPage, cell.y0, cell.y1},
-                          cell.start ? cell.start->style : nullptr, kEKLayerOver, true);
+        const EKStyle* style = cell.start ? cell.start->style : nullptr;
+        // A collapsed border is centred on the line between the cells, where
+        // the neighbour's border lies too: one rule of its width.
+        double half[4] = {0, 0, 0, 0};
+        if (grid.collapse) {
+            BorderWidths(style, half);
+            for (double& width : half)
+                width /= 2;
+        }
+        RecordDecorations({cell.x0 - half[0], cell.x1 + half[2], cell.firstPage, cell.lastPage, cell.y0 - half[1],
+                           cell.y1 + half[3]},
+                          style, kEKLayerOver, true);
     };
 
     flow.y += grid.spacingV;

@@ -76,6 +76,9 @@ struct EKTableGrid {
     EKTableCell* currentCell = nullptr;
     bool spacing = false;
     double spacingH = 0, spacingV = 0;
+    // border-collapse: collapse: neighbouring cells share the border between
+    // them, which lies on the line between their rectangles.
+    bool collapse = false;
     // The last row each column is covered to by a cell of an earlier row
     // (-1: none), for placing the cells of the current row.
     std::vector<int32_t> coveredTo;

@@ -10,6 +10,7 @@
 #include "render/DecoderStream.h"
 #include "render/FontManager.h"
 #include "render/ImageDecoder.h"
+#include "render/InstalledFonts.h"
 #include "render/RenderBitmap.h"
 
 int CreateEPubHelper(CEPKMPFontEngine* fontEngine, CEPKEPubHelper** helper)
@@ -64,9 +65,15 @@ const wchar_t* CEPKEPubHelper::ChooseFontName(const wchar_t* const* names, int32
         CUnicodeString path;
         return name && *name && manager->GetFontPath(name, path, nullptr) && !path.IsEmpty();
     };
+    // A family the font manager does not know may be installed on the
+    // machine; the first of the list that is found either way is taken.
+    auto installed = [](const wchar_t* name) {
+        installedfonts::Face face;
+        return name && *name && installedfonts::FindStyledFace(name, false, false, &face);
+    };
     if (names && count > 0) {
         for (int32_t i = 0; i < count; ++i) {
-            if (hasFile(names[i]))
+            if (hasFile(names[i]) || installed(names[i]))
                 return names[i];
         }
         // A candidate such as "Serif Family Pro" that contains a known

@@ -27,11 +27,79 @@ void AppendNumber(std::wstring& out, uint64_t value)
     out += L'\x1';
 }
 
+bool SameAsciiLetters(const CUnicodeString& a, const CUnicodeString& b)
+{
+    if (a.GetLength() != b.GetLength())
+        return false;
+    const auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? wchar_t(c - L'A' + L'a') : c; };
+    for (uint32_t i = 0; i < a.GetLength(); ++i)
+        if (lower(a.GetBuffer()[i]) != lower(b.GetBuffer()[i]))
+            return false;
+    return true;
+}
+
+bool ValueMatches(const EKAttributeCondition& condition, const std::wstring& value)
+{
+    const std::wstring wanted(condition.value.GetBuffer(), condition.value.GetLength());
+    switch (condition.match) {
+    case 0: return true;
+    case L'=': return value == wanted;
+    case L'|': return value == wanted || value.rfind(wanted + L'-', 0) == 0;
+    case L'^': return !wanted.empty() && value.rfind(wanted, 0) == 0;
+    case L'$':
+        return !wanted.empty() && value.size() >= wanted.size() &&
+               value.compare(value.size() - wanted.size(), wanted.size(), wanted) == 0;
+    case L'*': return !wanted.empty() && value.find(wanted) != std::wstring::npos;
+    case L'~': {
+        if (wanted.empty() || wanted.find_first_of(L" \t\n\r\f") != std::wstring::npos)
+            return false;
+        size_t at = 0;
+        while (at < value.size()) {
+            const size_t start = value.find_first_not_of(L" \t\n\r\f", at);
+            if (start == std::wstring::npos)
+                break;
+            const size_t stop = std::min(value.find_first_of(L" \t\n\r\f", start), value.size());
+            if (value.compare(start, stop - start, wanted) == 0)
+                return true;
+            at = stop;
+        }
+        return false;
+    }
+    default: return false;
+    }
+}
+
+// Whether one of the element's attributes meets the condition.
+bool AttributeMatches(const EKAttributeCondition& condition, const EKElementFrame& frame)
+{
+    for (const auto& [qualified, value] : frame.attributes) {
+        const int32_t colon = qualified.Find(L':');
+        const CUnicodeString prefix = colon < 0 ? CUnicodeString() : qualified.Left(uint32_t(colon));
+        const CUnicodeString name =
+            colon < 0 ? qualified : qualified.Mid(uint32_t(colon + 1), qualified.GetLength() - uint32_t(colon + 1));
+        if (!SameAsciiLetters(name, condition.name))
+            continue;
+        if (!(condition.prefix == L"*") && !SameAsciiLetters(prefix, condition.prefix))
+            continue;
+        if (ValueMatches(condition, std::wstring(value.GetBuffer(), value.GetLength())))
+            return true;
+    }
+    return false;
+}
+
+bool AttributesMatch(const std::vector<EKAttributeCondition>& conditions, const EKElementFrame& frame)
+{
+    return std::all_of(conditions.begin(), conditions.end(),
+                       [&frame](const EKAttributeCondition& c) { return AttributeMatches(c, frame); });
+}
+
 bool StepMatches(const EKSelectorStep& step, const EKElementFrame* frame)
 {
     if (!frame)
         return false;
     if (step.elementId != 0 && step.elementId != frame->elementId)
+        return false;
+    if (!AttributesMatch(step.attributes, *frame))
         return false;
     if (step.name.IsEmpty())
         return true;
@@ -39,6 +107,18 @@ bool StepMatches(const EKSelectorStep& step, const EKElementFrame* frame)
         if (token.text == step.name)
             return true;
     return false;
+}
+
+void AppendConditions(std::wstring& signature, const std::vector<EKAttributeCondition>& conditions)
+{
+    AppendNumber(signature, conditions.size());
+    for (const EKAttributeCondition& c : conditions) {
+        for (const CUnicodeString* text : {&c.prefix, &c.name, &c.value}) {
+            AppendNumber(signature, text->GetLength());
+            signature.append(text->GetBuffer(), text->GetLength());
+        }
+        AppendNumber(signature, static_cast<uint32_t>(c.match));
+    }
 }
 
 // Face matching: italic (2) only with italic; the same weight, or 400 with
@@ -95,31 +175,34 @@ EKStyleRegistry::~EKStyleRegistry()
     m_stylesBySerial.clear();
 }
 
-std::wstring EKStyleRegistry::Signature(const EKRuleList& list, int64_t sheetKey,
-                                       const std::vector<EKSelectorStep>& steps)
+std::wstring EKStyleRegistry::Signature(const EKRuleList& list, int64_t sheetKey, const EKSelector& selector)
 {
-    // The list, the sheet, then each step's element and name; combinators
-    // are not part of it. Numbers end with a separator and each name follows
-    // its length, so no two signatures collide.
+    // The list, the sheet, the subject's attribute conditions, then each
+    // step's element, name and conditions; combinators are not part of it.
+    // Numbers end with a separator and each text follows its length, so no
+    // two signatures collide.
     std::wstring signature;
     AppendNumber(signature, reinterpret_cast<uintptr_t>(&list));
     AppendNumber(signature, static_cast<uint64_t>(sheetKey));
-    for (const EKSelectorStep& step : steps) {
+    AppendConditions(signature, selector.attributes);
+    for (const EKSelectorStep& step : selector.ancestors) {
         AppendNumber(signature, static_cast<uint32_t>(step.elementId));
         AppendNumber(signature, step.name.GetLength());
         signature.append(step.name.GetBuffer(), step.name.GetLength());
+        AppendConditions(signature, step.attributes);
     }
     return signature;
 }
 
 EKRuleList& EKStyleRegistry::ListFor(const EKSelector& selector)
 {
+    RuleTables& tables = selector.pseudo == kEKPseudoFirstLine ? m_firstLineRules : m_rules;
     if (selector.name.IsEmpty()) {
         if (selector.elementId == 0)
-            return m_universalRules;
-        return m_elementRules[selector.elementId];
+            return tables.universal;
+        return tables.elements[selector.elementId];
     }
-    EKNameRules& rules = m_nameRules[selector.name];
+    EKNameRules& rules = tables.names[selector.name];
     if (selector.elementId == 0)
         return rules.anyElement;
     return rules.byElement[selector.elementId];
@@ -180,7 +263,7 @@ bool EKStyleRegistry::RegisterStyleRule(std::unique_ptr<EKStyle> style, const st
         // The entry of the same selector, found through an index rather than
         // a walk of the list, so that a sheet of many rules for one element
         // costs no quadratic time.
-        const std::wstring signature = Signature(list, sheetKey, selector.ancestors);
+        const std::wstring signature = Signature(list, sheetKey, selector);
         const auto same = m_sameSelector.find(signature);
         if (same != m_sameSelector.end() && same->second->style) {
             MergeInto(same->second->style, source);
@@ -190,6 +273,7 @@ bool EKStyleRegistry::RegisterStyleRule(std::unique_ptr<EKStyle> style, const st
         fresh->sheetKey = sheetKey;
         fresh->ruleIndex = ruleIndex;
         fresh->ancestors = selector.ancestors;
+        fresh->attributes = selector.attributes;
         if (counter == 0) {
             AccumulateStyle(owned, fresh->style, counter);
         } else {
@@ -300,6 +384,9 @@ void EKStyleRegistry::MatchRuleEntries(const EKRuleList& entries, std::vector<Ma
         const EKRuleEntry& entry = **it;
         if (!entry.style)
             continue;
+        if (!entry.attributes.empty() &&
+            (frames == 0 || !stack.back() || !AttributesMatch(entry.attributes, *stack.back())))
+            continue;
         uint64_t sheetPosition = 0;
         if (entry.sheetKey != 0) {
             const auto found = std::find(sheetKeys.begin(), sheetKeys.end(), entry.sheetKey);
@@ -380,9 +467,21 @@ void EKStyleRegistry::OrderBlock(std::vector<Match>& list, size_t blockStart)
 const EKStyle* EKStyleRegistry::ComputeElementStyle(const std::vector<EKElementFrame*>& stack,
                                                     const std::vector<int64_t>& sheetKeys)
 {
-    const EKStyle* empty = GetEmptyStyle();
+    const EKStyle* style = Compute(m_rules, stack, sheetKeys);
+    return style ? style : GetEmptyStyle();
+}
+
+const EKStyle* EKStyleRegistry::ComputeFirstLineStyle(const std::vector<EKElementFrame*>& stack,
+                                                      const std::vector<int64_t>& sheetKeys)
+{
+    return Compute(m_firstLineRules, stack, sheetKeys);
+}
+
+const EKStyle* EKStyleRegistry::Compute(const RuleTables& tables, const std::vector<EKElementFrame*>& stack,
+                                        const std::vector<int64_t>& sheetKeys)
+{
     if (stack.empty() || !stack.back())
-        return empty;
+        return nullptr;
     const EKElementFrame& frame = *stack.back();
 
     std::vector<Match> list;
@@ -396,8 +495,8 @@ const EKStyle* EKStyleRegistry::ComputeElementStyle(const std::vector<EKElementF
         if (frame.elementId != 0) {
             const size_t blockStart = list.size();
             for (size_t t = first; t < end; ++t) {
-                const auto rules = m_nameRules.find(frame.tokens[t].text);
-                if (rules == m_nameRules.end() || rules->second.byElement.empty())
+                const auto rules = tables.names.find(frame.tokens[t].text);
+                if (rules == tables.names.end() || rules->second.byElement.empty())
                     continue;
                 const auto byElement = rules->second.byElement.find(frame.elementId);
                 if (byElement != rules->second.byElement.end())
@@ -407,27 +506,27 @@ const EKStyle* EKStyleRegistry::ComputeElementStyle(const std::vector<EKElementF
         }
         const size_t blockStart = list.size();
         for (size_t t = first; t < end; ++t) {
-            const auto rules = m_nameRules.find(frame.tokens[t].text);
-            if (rules != m_nameRules.end())
+            const auto rules = tables.names.find(frame.tokens[t].text);
+            if (rules != tables.names.end())
                 MatchRuleEntries(rules->second.anyElement, list, stack, sheetKeys);
         }
         OrderBlock(list, blockStart);
         first = end;
     }
     if (frame.elementId != 0) {
-        const auto rules = m_elementRules.find(frame.elementId);
-        if (rules != m_elementRules.end()) {
+        const auto rules = tables.elements.find(frame.elementId);
+        if (rules != tables.elements.end()) {
             const size_t blockStart = list.size();
             MatchRuleEntries(rules->second, list, stack, sheetKeys);
             OrderBlock(list, blockStart);
         }
     }
     const size_t universalStart = list.size();
-    MatchRuleEntries(m_universalRules, list, stack, sheetKeys);
+    MatchRuleEntries(tables.universal, list, stack, sheetKeys);
     OrderBlock(list, universalStart);
 
     if (list.empty())
-        return empty;
+        return nullptr;
     if (list.size() == 1)
         return list.front().style;
 
@@ -478,10 +577,12 @@ EKStyle* EKStyleRegistry::MergeStyleStack(const std::vector<int64_t>& stack, uin
     }
     bool web = false;
     bool plain = false;
+    std::vector<const EKStyle*> innermostFirst;
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         const EKStyle* style = *it == 0 ? empty : FindStyle(*it);
         if (!style)
             continue;
+        innermostFirst.push_back(style);
         if (!result) {
             result.reset(CloneStyle(style, m_ids.TakeNext()));
             if (!result)
@@ -502,6 +603,10 @@ EKStyle* EKStyleRegistry::MergeStyleStack(const std::vector<int64_t>& stack, uin
     }
     if (!result)
         return nullptr;
+    // A relative line height is inherited as the length it is where it is
+    // declared.
+    if (result->font && result->font->lineHeight.IsSet())
+        result->font->lineHeight = InheritedLineHeight(innermostFirst);
 
     if (merged > 1 && result->font && !result->font->families.empty() &&
         (result->font->faces.empty() || plain || web)) {

@@ -31,6 +31,7 @@ struct EKRuleEntry {
     int64_t sheetKey = 0;                   // 0 for the built-in sheet
     int32_t ruleIndex = 0;                  // the rule's position in its sheet
     std::vector<EKSelectorStep> ancestors;  // nearest first
+    std::vector<EKAttributeCondition> attributes;  // the subject's
     EKStyle* style = nullptr;               // owned by the styles-by-serial table
 };
 
@@ -94,6 +95,10 @@ public:
     // (outermost first); the kit's empty style when nothing matches.
     const EKStyle* ComputeElementStyle(const std::vector<EKElementFrame*>& stack,
                                        const std::vector<int64_t>& sheetKeys);
+    // The style the rules of ::first-line give the innermost frame's first
+    // line, in the same order; null when none matches.
+    const EKStyle* ComputeFirstLineStyle(const std::vector<EKElementFrame*>& stack,
+                                         const std::vector<int64_t>& sheetKeys);
     // The style of content inside the elements whose computed styles'
     // serials form the stack (outermost first; 0 stands for the empty
     // style): font, text, list and table inherited outwards, everything else
@@ -123,12 +128,22 @@ private:
                           const std::vector<EKElementFrame*>& stack, const std::vector<int64_t>& sheetKeys);
     static void OrderBlock(std::vector<Match>& list, size_t blockStart);
     EKRuleList& ListFor(const EKSelector& selector);
-    static std::wstring Signature(const EKRuleList& list, int64_t sheetKey, const std::vector<EKSelectorStep>& steps);
+    static std::wstring Signature(const EKRuleList& list, int64_t sheetKey, const EKSelector& selector);
+
+    // The rules of one kind of subject: elements, or their first lines.
+    struct RuleTables {
+        EKRuleList universal;
+        std::map<int32_t, EKRuleList> elements;
+        std::map<CUnicodeString, EKNameRules, CUnicodeStringLess> names;
+    };
+    // The style the tables' matching rules give the innermost frame; null
+    // when none matches.
+    const EKStyle* Compute(const RuleTables& tables, const std::vector<EKElementFrame*>& stack,
+                           const std::vector<int64_t>& sheetKeys);
 
     CEKIDGenerator& m_ids;
-    EKRuleList m_universalRules;
-    std::map<int32_t, EKRuleList> m_elementRules;
-    std::map<CUnicodeString, EKNameRules, CUnicodeStringLess> m_nameRules;
+    RuleTables m_rules;
+    RuleTables m_firstLineRules;
     std::unordered_map<std::wstring, EKRuleEntry*> m_sameSelector;  // by Signature
     std::map<int64_t, std::unique_ptr<EKStyle>> m_stylesBySerial;
     std::map<SerialList, EKStyle*, StyleStackOrder> m_computedCache;

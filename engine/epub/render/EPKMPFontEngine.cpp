@@ -15,6 +15,7 @@
 #include "foundation/CodePage.h"
 #include "foundation/UnicodeString.h"
 #include "render/FontManager.h"
+#include "render/InstalledFonts.h"
 
 namespace {
 
@@ -22,10 +23,11 @@ constexpr double kSizeTolerance = 1e-4;
 // Width tables not selected within this many selections are replaced first.
 constexpr uint32_t kStaleAge = 18;
 constexpr uint32_t kFallbackFrom = 32;  // control characters are never looked up elsewhere
+constexpr int32_t kBoldFaceWeight = 600;
 
 const wchar_t* Text(const CUnicodeString& s) { return s.GetBuffer(); }
 
-FT_Face OpenFaceFile(FT_Library library, const wchar_t* path)
+FT_Face OpenFaceFile(FT_Library library, const wchar_t* path, int32_t index = 0)
 {
     if (!library || !path || !*path)
         return nullptr;
@@ -33,7 +35,7 @@ FT_Face OpenFaceFile(FT_Library library, const wchar_t* path)
     if (!narrow)
         return nullptr;
     FT_Face face = nullptr;
-    FT_Error error = FT_New_Face(library, narrow, 0, &face);
+    FT_Error error = FT_New_Face(library, narrow, FT_Long(index), &face);
     delete[] narrow;
     if (error)
         return nullptr;
@@ -43,6 +45,38 @@ FT_Face OpenFaceFile(FT_Library library, const wchar_t* path)
     }
     return face;
 }
+
+bool IsBoldFace(FT_Face face) { return face && (face->style_flags & FT_STYLE_FLAG_BOLD); }
+bool IsItalicFace(FT_Face face) { return face && (face->style_flags & FT_STYLE_FLAG_ITALIC); }
+
+// How many of the weight and slant asked for the face has itself.
+int StyleFit(FT_Face face, bool bold, bool italic)
+{
+    return (bold == IsBoldFace(face) ? 1 : 0) + (italic == IsItalicFace(face) ? 1 : 0);
+}
+
+// The face cache's key of a family in a weight and slant.
+std::wstring NamedKey(const std::wstring& family, bool bold, bool italic)
+{
+    return family + L'\x1' + (bold ? L'b' : L'-') + (italic ? L'i' : L'-');
+}
+
+std::wstring FaceFileKey(const std::wstring& path, int32_t index)
+{
+    return path + L'#' + std::to_wstring(index);
+}
+
+// A font's family name as FreeType reads it, "" without one.
+std::wstring FaceFamily(FT_Face face)
+{
+    std::wstring family;
+    for (const char* p = face && face->family_name ? face->family_name : ""; *p; ++p)
+        family += wchar_t(static_cast<unsigned char>(*p));
+    return family;
+}
+
+// The slant of a synthesised italic: about 12 degrees.
+constexpr FT_Fixed kSyntheticSlant = 0x0366A;
 
 }  // namespace
 
@@ -85,6 +119,10 @@ void CEPKMPFontEngine::Release()
     for (auto& [name, face] : m_faces)
         FT_Done_Face(face);
     m_faces.clear();
+    for (auto& [file, face] : m_fallbackFaces)
+        FT_Done_Face(face);
+    m_fallbackFaces.clear();
+    m_fallbackOf.clear();
     m_fontSelected = false;
     if (m_state->library) {
         FT_Bitmap_Done(m_state->library, &m_state->conversion);
@@ -99,31 +137,64 @@ const wchar_t* CEPKMPFontEngine::GetDefaultFontName(int32_t charset)
     return manager ? manager->GetDefaultFontName(uint32_t(charset)) : nullptr;
 }
 
-FT_Face CEPKMPFontEngine::OpenFamilyFace(const wchar_t* name, bool bold, bool italic) const
+FT_Face CEPKMPFontEngine::OpenFile(const std::wstring& path, int32_t index) const
+{
+    return m_state ? OpenFaceFile(m_state->library, path.c_str(), index) : nullptr;
+}
+
+FT_Face CEPKMPFontEngine::OpenFamilyFace(const wchar_t* name, bool bold, bool italic, std::wstring* path) const
 {
     CFontManager* manager = EpubKitGetFontManager();
     if (!manager || !m_state || !m_state->library)
         return nullptr;
     const int32_t flags = (bold ? kFontStyleBold : 0) | (italic ? kFontStyleItalic : 0);
-    CUnicodeString path;
+    CUnicodeString found;
+    int32_t index = 0;
     int32_t style = flags;
-    if (manager->GetFontPathWithStyle(name, style, path, nullptr) && !path.IsEmpty())
-        return OpenFaceFile(m_state->library, Text(path));
-    CUnicodeString alias;
-    if (manager->ResolveFontName(name, alias) && !alias.IsEmpty()) {
-        style = flags;
-        if (!manager->GetFontPathWithStyle(Text(alias), style, path, nullptr) || path.IsEmpty())
-            return nullptr;
-        return OpenFaceFile(m_state->library, Text(path));
+    if (!manager->GetFontPathWithStyle(name, style, found, nullptr) || found.IsEmpty()) {
+        CUnicodeString alias;
+        installedfonts::Face installed;
+        if (manager->ResolveFontName(name, alias) && !alias.IsEmpty()) {
+            style = flags;
+            if (!manager->GetFontPathWithStyle(Text(alias), style, found, nullptr) || found.IsEmpty())
+                return nullptr;
+        } else if (installedfonts::FindStyledFace(name, bold, italic, &installed)) {
+            found = installed.path.c_str();
+            index = installed.index;
+        } else {
+            found = manager->GetDefaultFontPath(manager->GetFontCharset(name));
+        }
     }
-    return OpenFaceFile(m_state->library, manager->GetDefaultFontPath(manager->GetFontCharset(name)));
+    std::wstring file(found.IsEmpty() ? L"" : Text(found));
+    FT_Face face = OpenFaceFile(m_state->library, file.c_str(), index);
+    if (face && StyleFit(face, bold, italic) < 2) {
+        // The family's own bold or italic face, when the font manager knows
+        // only its regular file.
+        installedfonts::Face styled;
+        const std::wstring family = FaceFamily(face);
+        if (installedfonts::FindStyledFace(family.c_str(), bold, italic, &styled) &&
+            FaceFileKey(styled.path, styled.index) != FaceFileKey(file, index)) {
+            if (FT_Face better = OpenFaceFile(m_state->library, styled.path.c_str(), styled.index)) {
+                if (StyleFit(better, bold, italic) > StyleFit(face, bold, italic)) {
+                    FT_Done_Face(face);
+                    face = better;
+                    file = styled.path;
+                } else {
+                    FT_Done_Face(better);
+                }
+            }
+        }
+    }
+    if (face && path)
+        *path = file;
+    return face;
 }
 
 FT_Face CEPKMPFontEngine::CurrentFace() const
 {
     if (!m_fontSelected)
         return nullptr;
-    auto found = m_faces.find(m_familyKey);
+    auto found = m_faces.find(m_faceKey);
     return found == m_faces.end() ? nullptr : found->second;
 }
 
@@ -133,12 +204,15 @@ uint32_t CEPKMPFontEngine::GetPixelSize() const
     return face && face->size ? face->size->metrics.y_ppem : 0;
 }
 
-bool CEPKMPFontEngine::RestoreCached(const std::wstring& name, int32_t style, int32_t weight)
+bool CEPKMPFontEngine::RestoreCached(const std::wstring& key, const std::wstring& family, int32_t style,
+                                     int32_t weight)
 {
-    auto cached = m_descriptions.find(name);
-    if (cached == m_descriptions.end() || m_faces.find(name) == m_faces.end())
+    auto cached = m_descriptions.find(key);
+    if (cached == m_descriptions.end() || m_faces.find(key) == m_faces.end())
         return false;
-    m_familyKey = name;
+    m_faceKey = key;
+    m_familyKey = family;
+    m_facePath = m_facePaths[key];
     m_style = style;
     m_weight = weight;
     m_description = cached->second;
@@ -147,16 +221,22 @@ bool CEPKMPFontEngine::RestoreCached(const std::wstring& name, int32_t style, in
     return true;
 }
 
-void CEPKMPFontEngine::StoreSelection(const std::wstring& name, FT_Face face, int32_t style,
-                                      int32_t weight)
+void CEPKMPFontEngine::StoreSelection(const std::wstring& key, const std::wstring& family, FT_Face face,
+                                      const std::wstring& path, int32_t style, int32_t weight)
 {
-    auto old = m_faces.find(name);
+    auto old = m_faces.find(key);
     if (old != m_faces.end() && old->second != face)
         FT_Done_Face(old->second);
-    m_faces[name] = face;
-    m_description.familyName = name;
-    m_descriptions[name] = m_description;
-    m_familyKey = name;
+    m_faces[key] = face;
+    m_facePaths[key] = path;
+    // What the face lacks of the style asked for is synthesised when drawn.
+    m_description.weight = weight == 2 && !IsBoldFace(face) ? 700 : 400;
+    m_description.slanted = style == 2 && !IsItalicFace(face);
+    m_description.familyName = family;
+    m_descriptions[key] = m_description;
+    m_faceKey = key;
+    m_familyKey = family;
+    m_facePath = path;
     m_style = style;
     m_weight = weight;
     m_fontSelected = true;
@@ -167,21 +247,22 @@ int32_t CEPKMPFontEngine::SelectFont(const wchar_t* name, int32_t style, int32_t
 {
     if (!name || !*name || !EpubKitGetFontManager())
         return 0;
-    const std::wstring key(name);
-    if (m_fontSelected && m_familyKey == key && style == m_style && weight == m_weight)
+    const std::wstring family(name);
+    const bool bold = weight == 2;
+    const bool italic = style == 2;
+    const std::wstring key = NamedKey(family, bold, italic);
+    if (m_fontSelected && m_faceKey == key)
         return SetSize(size);
-    if (!RestoreCached(key, style, weight)) {
+    if (!RestoreCached(key, family, style, weight)) {
         m_fontSelected = false;
-        const bool bold = weight == 2;
-        const bool italic = style == 2;
         EKFontDescription description;
         description.fontId = kNamedFontIdTag | ++s_namedFontCounter;
-        description.weight = bold && !italic ? 700 : 400;
-        FT_Face face = OpenFamilyFace(name, bold, italic);
+        std::wstring path;
+        FT_Face face = OpenFamilyFace(name, bold, italic, &path);
         if (!face)
             return 0;
         m_description = description;
-        StoreSelection(key, face, style, weight);
+        StoreSelection(key, family, face, path, italic ? 2 : 1, bold ? 2 : 1);
     }
     // The face and the width table follow the requested size after every
     // switch, even when the size itself is unchanged.
@@ -209,18 +290,27 @@ int32_t CEPKMPFontEngine::SelectFontRecord(const EKFontRecord* record)
 {
     if (!record || !EpubKitGetFontManager())
         return 0;
-    const std::wstring key(record->familyName.IsEmpty() ? L"" : Text(record->familyName));
-    if (m_fontSelected && m_familyKey == key && m_style == record->style && m_weight == record->weight)
-        return 1;
+    const std::wstring family(record->familyName.IsEmpty() ? L"" : Text(record->familyName));
+    // The weights from 600 on take a bold face, as CSS matches faces.
     const int32_t styleClass = record->style > 1 ? 2 : 1;
-    const int32_t weightClass = record->weight > 400 ? 2 : 1;
-    if (RestoreCached(key, styleClass, weightClass))
+    const int32_t weightClass = record->weight >= kBoldFaceWeight ? 2 : 1;
+    const std::wstring key = record->embedded ? L'\x2' + std::to_wstring(record->id)
+                                              : NamedKey(family, weightClass == 2, styleClass == 2);
+    const auto selected = [&] {
+        // Width tables follow the record: two records of one face keep
+        // tables of their own.
+        m_description.fontId = record->id;
         return 1;
+    };
+    if (m_fontSelected && m_faceKey == key)
+        return selected();
+    if (RestoreCached(key, family, styleClass, weightClass))
+        return selected();
     m_fontSelected = false;
     EKFontDescription description;
     description.fontId = record->id;
-    description.weight = weightClass == 2 && styleClass == 1 ? 700 : 400;
     FT_Face face = nullptr;
+    std::wstring path;
     if (record->embedded) {
         const EKResourceData* data = record->embeddedData.get();
         if (!m_state || !m_state->library || !data || !data->bytes || data->byteCount <= 0)
@@ -232,14 +322,14 @@ int32_t CEPKMPFontEngine::SelectFontRecord(const EKFontRecord* record)
             return 0;
         }
     } else {
-        if (key.empty())
+        if (family.empty())
             return 0;
-        face = OpenFamilyFace(key.c_str(), weightClass == 2, styleClass == 2);
+        face = OpenFamilyFace(family.c_str(), weightClass == 2, styleClass == 2, &path);
         if (!face)
             return 0;
     }
     m_description = description;
-    StoreSelection(key, face, styleClass, weightClass);
+    StoreSelection(key, family, face, path, styleClass, weightClass);
     return 1;
 }
 
@@ -288,7 +378,11 @@ int32_t CEPKMPFontEngine::ApplySize()
 
 double CEPKMPFontEngine::FromFontUnits(double value) const
 {
-    FT_Face face = CurrentFace();
+    return FromFontUnits(CurrentFace(), value);
+}
+
+double CEPKMPFontEngine::FromFontUnits(FT_Face face, double value) const
+{
     if (!face || face->units_per_EM == 0)
         return 0;
     return value * m_size / face->units_per_EM;
@@ -347,20 +441,56 @@ void CEPKMPFontEngine::SelectWidthTable(int64_t id, double size)
     m_currentTable = victim;
 }
 
-uint32_t CEPKMPFontEngine::GetGlyphIndex(int32_t ch)
+CEPKMPFontEngine::GlyphRef CEPKMPFontEngine::FindGlyph(int32_t ch)
 {
-    FT_Face face = CurrentFace();
-    if (!face)
-        return 0;
-    FT_UInt glyph = FT_Get_Char_Index(face, FT_ULong(uint32_t(ch)));
-    if (glyph == 0 && ch >= int32_t(kFallbackFrom)) {
-        const wchar_t* fallback = GetDefaultFontName(m_lastChar > 127 ? kFontCharsetGB : kFontCharsetANSI);
-        if (fallback && SelectFontName(fallback)) {
-            face = CurrentFace();
-            glyph = face ? FT_Get_Char_Index(face, FT_ULong(uint32_t(ch))) : 0;
+    GlyphRef ref;
+    ref.face = CurrentFace();
+    if (!ref.face)
+        return ref;
+    ref.index = FT_Get_Char_Index(ref.face, FT_ULong(uint32_t(ch)));
+    if (ref.index == 0 && ch >= int32_t(kFallbackFrom)) {
+        if (FT_Face other = FallbackFace(ch)) {
+            ref.face = other;
+            ref.index = FT_Get_Char_Index(other, FT_ULong(uint32_t(ch)));
         }
     }
-    return glyph;
+    return ref;
+}
+
+FT_Face CEPKMPFontEngine::FallbackFace(int32_t ch)
+{
+    const auto key = std::make_pair(m_faceKey, ch);
+    auto known = m_fallbackOf.find(key);
+    if (known != m_fallbackOf.end())
+        return known->second;
+    const auto open = [this](const std::wstring& path, int32_t index) -> FT_Face {
+        FT_Face& face = m_fallbackFaces[FaceFileKey(path, index)];
+        if (!face)
+            face = OpenFile(path, index);
+        return face;
+    };
+    FT_Face found = nullptr;
+    // The installed fonts in the order desktop text falls back in, for the
+    // current family and style; then the default font of the character's
+    // charset.
+    installedfonts::Face installed;
+    const std::wstring family = FaceFamily(CurrentFace());
+    if (installedfonts::FindFaceForCharacter(uint32_t(ch), family.c_str(), m_weight == 2, m_style == 2, nullptr,
+                                             &installed))
+        found = open(installed.path, installed.index);
+    if (!found || FT_Get_Char_Index(found, FT_ULong(uint32_t(ch))) == 0) {
+        found = nullptr;
+        CFontManager* manager = EpubKitGetFontManager();
+        const wchar_t* path = manager ? manager->GetDefaultFontPath(ch > 127 ? kFontCharsetGB : kFontCharsetANSI)
+                                      : nullptr;
+        if (path && *path) {
+            FT_Face face = open(path, 0);
+            if (face && FT_Get_Char_Index(face, FT_ULong(uint32_t(ch))) != 0)
+                found = face;
+        }
+    }
+    m_fallbackOf.emplace(key, found);
+    return found;
 }
 
 int32_t CEPKMPFontEngine::MeasureChar(int32_t ch, int kind, double* value)
@@ -368,8 +498,9 @@ int32_t CEPKMPFontEngine::MeasureChar(int32_t ch, int kind, double* value)
     if (!m_fontSelected)
         return kFontEngineNoFont;
     m_lastChar = ch;
-    const uint32_t glyph = GetGlyphIndex(ch);
-    FT_Face face = CurrentFace();
+    const GlyphRef ref = FindGlyph(ch);
+    FT_Face face = ref.face;
+    const uint32_t glyph = ref.index;
     if (!face)
         return kFontEngineNoFont;
     double units = 0;
@@ -386,7 +517,7 @@ int32_t CEPKMPFontEngine::MeasureChar(int32_t ch, int kind, double* value)
     } else {
         return kFontEngineUnknownMeasure;
     }
-    *value = FromFontUnits(units);
+    *value = FromFontUnits(face, units);
     return 0;
 }
 
@@ -409,8 +540,6 @@ double CEPKMPFontEngine::GetCharAdvance(wchar_t ch)
     double measured = cached == widths.end() ? 0 : cached->second;
     if (measured < 1e-6 && MeasureChar(int32_t(ch), 3, &measured))
         measured = m_size;  // a failed measurement is cached as the size
-    // The measurement may have switched to the fallback font and so to
-    // another table: the width goes into the one current now.
     EKWidthTable& table = m_widthTables[m_currentTable];
     table.widths[int32_t(ch)] = measured;
     ++table.hits;
@@ -434,10 +563,12 @@ int32_t CEPKMPFontEngine::GetKerning(wchar_t left, wchar_t right, double* x, dou
     if (!m_fontSelected)
         return 0;
     m_lastChar = int32_t(left);
-    const uint32_t g1 = GetGlyphIndex(int32_t(left));
+    const GlyphRef first = FindGlyph(int32_t(left));
     FT_Face face = CurrentFace();
-    if (!face)
+    // A character drawn from another font has no kerning with its neighbour.
+    if (!face || first.face != face)
         return 0;
+    const uint32_t g1 = first.index;
     const uint32_t g2 = FT_Get_Char_Index(face, FT_ULong(uint32_t(right)));
     if (g1 == 0 || g2 == 0)
         return 0;
@@ -456,12 +587,17 @@ int32_t CEPKMPFontEngine::GetCharMetrics(wchar_t ch, GlyphMetrics* metrics)
     if (!m_fontSelected)
         return kFontEngineNoFont;
     m_lastChar = int32_t(ch);
-    return GetGlyphMetrics(GetGlyphIndex(int32_t(ch)), metrics);
+    const GlyphRef ref = FindGlyph(int32_t(ch));
+    return GlyphMetricsOf(ref.face, ref.index, metrics);
 }
 
 int32_t CEPKMPFontEngine::GetGlyphMetrics(uint32_t glyph, GlyphMetrics* metrics)
 {
-    FT_Face face = CurrentFace();
+    return GlyphMetricsOf(CurrentFace(), glyph, metrics);
+}
+
+int32_t CEPKMPFontEngine::GlyphMetricsOf(FT_Face face, uint32_t glyph, GlyphMetrics* metrics) const
+{
     if (!face)
         return kFontEngineNoFont;
     if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE))
@@ -469,14 +605,14 @@ int32_t CEPKMPFontEngine::GetGlyphMetrics(uint32_t glyph, GlyphMetrics* metrics)
     if (!metrics)
         return 0;
     const FT_Glyph_Metrics& m = face->glyph->metrics;
-    metrics->width = FromFontUnits(double(m.width));
-    metrics->height = FromFontUnits(double(m.height));
-    metrics->horiBearingX = FromFontUnits(double(m.horiBearingX));
-    metrics->horiBearingY = FromFontUnits(double(m.horiBearingY));
-    metrics->horiAdvance = FromFontUnits(double(m.horiAdvance));
-    metrics->vertBearingX = FromFontUnits(double(m.vertBearingX));
-    metrics->vertBearingY = FromFontUnits(double(m.vertBearingY));
-    metrics->vertAdvance = FromFontUnits(double(m.vertAdvance));
+    metrics->width = FromFontUnits(face, double(m.width));
+    metrics->height = FromFontUnits(face, double(m.height));
+    metrics->horiBearingX = FromFontUnits(face, double(m.horiBearingX));
+    metrics->horiBearingY = FromFontUnits(face, double(m.horiBearingY));
+    metrics->horiAdvance = FromFontUnits(face, double(m.horiAdvance));
+    metrics->vertBearingX = FromFontUnits(face, double(m.vertBearingX));
+    metrics->vertBearingY = FromFontUnits(face, double(m.vertBearingY));
+    metrics->vertAdvance = FromFontUnits(face, double(m.vertAdvance));
     return 0;
 }
 
@@ -514,10 +650,15 @@ int32_t CEPKMPFontEngine::RenderGlyph(int32_t ch, int32_t antialias, int32_t, in
     if (!m_fontSelected || !m_state || !m_state->library || !out)
         return kFontEngineNoFont;
     m_lastChar = ch;
-    const uint32_t index = GetGlyphIndex(ch);
-    FT_Face face = CurrentFace();
+    const GlyphRef ref = FindGlyph(ch);
+    FT_Face face = ref.face;
+    const uint32_t index = ref.index;
     if (!face)
         return kFontEngineNoFont;
+    // A stand-in font's glyphs are drawn at the current size too.
+    if (face != CurrentFace() && (!face->size || face->size->metrics.y_ppem != GetPixelSize()) &&
+        FT_Set_Pixel_Sizes(face, 0, FT_UInt(m_size * m_resolution / 72)))
+        return kFontEngineGlyphUnloaded;
     m_state->antialias = antialias;
     m_state->subpixel = subpixel;
 
@@ -540,6 +681,10 @@ int32_t CEPKMPFontEngine::RenderGlyph(int32_t ch, int32_t antialias, int32_t, in
         const FT_Long em = FT_MulFix(face->units_per_EM, face->size->metrics.y_scale);
         const FT_Pos strength = FT_Pos((em / 72) * (m_description.weight - 400) / 100);
         FT_Outline_Embolden(&slot->outline, strength);
+    }
+    if (m_description.slanted && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        const FT_Matrix shear{0x10000, kSyntheticSlant, 0, 0x10000};
+        FT_Outline_Transform(&slot->outline, &shear);
     }
 
     FT_Glyph outline = nullptr;

@@ -1,10 +1,13 @@
 // CEPKMPFontEngine, the book's font engine: the layout library's font
 // metrics interface over FreeType, and the glyph rasters the pages draw.
 // Families are found through the kit's font manager (or opened from a web
-// font's bytes), metrics are read unscaled and scaled by size / units per
-// em, advances are cached per (font, size) in five width tables, and a
-// character the font lacks switches the engine to the default font of the
-// character's charset. One engine belongs to one book; it takes no lock.
+// font's bytes), each weight and slant in its own face: a family's real bold
+// or italic face where the font manager or the installed fonts have one,
+// emboldened or slanted only where none exists. Metrics are read unscaled
+// and scaled by size / units per em, advances are cached per (font, size) in
+// five width tables, and a character the font lacks is measured and drawn
+// from the first installed font that has it, the current font staying
+// selected. One engine belongs to one book; it takes no lock.
 #pragma once
 
 #include <atomic>
@@ -41,11 +44,13 @@ inline constexpr int64_t kNamedFontIdTag = int64_t(1) << 62;
 
 class CEPKMPFontEngine : public IMPFontEngine {
 public:
-    // The part of a selection cached per family.
+    // The part of a selection cached per face: per family, weight and
+    // slant, or per book font record.
     struct EKFontDescription {
         int64_t fontId = 0;
         std::wstring familyName;
-        int32_t weight = 400;  // 700 drives synthetic emboldening
+        int32_t weight = 400;  // 700: the face is not bold and is emboldened
+        bool slanted = false;  // the face is upright and is slanted
     };
     // Advance widths of one font at one size.
     struct EKWidthTable {
@@ -123,6 +128,9 @@ public:
     // The face's pixel size (0 without a font).
     uint32_t GetPixelSize() const;
     const std::wstring& GetFamilyKey() const { return m_familyKey; }
+    // The file and face index the current face was opened from ("" for a
+    // book's font bytes).
+    const std::wstring& GetFacePath() const { return m_facePath; }
     const EKFontDescription& GetDescription() const { return m_description; }
     const EKWidthTable& GetWidthTable(int index) const { return m_widthTables[index]; }
     int GetCurrentWidthTable() const { return m_currentTable; }
@@ -132,18 +140,35 @@ public:
 private:
     struct FreeTypeState;
 
-    // Opens the family's face through the font manager; null on failure.
-    FT_Face OpenFamilyFace(const wchar_t* name, bool bold, bool italic) const;
+    // A face and one of its glyphs.
+    struct GlyphRef {
+        FT_Face face = nullptr;
+        uint32_t index = 0;
+    };
+    // Opens the family's face for the weight and slant through the font
+    // manager, or the family's installed face of that style; null on
+    // failure. path receives the file the face came from.
+    FT_Face OpenFamilyFace(const wchar_t* name, bool bold, bool italic, std::wstring* path) const;
+    FT_Face OpenFile(const std::wstring& path, int32_t index) const;
     FT_Face CurrentFace() const;
-    // Makes the cached family current; false when it is not cached.
-    bool RestoreCached(const std::wstring& name, int32_t style, int32_t weight);
-    // Keeps face and description under the name and makes them current.
-    void StoreSelection(const std::wstring& name, FT_Face face, int32_t style, int32_t weight);
+    // Makes the cached face current; false when it is not cached.
+    bool RestoreCached(const std::wstring& key, const std::wstring& family, int32_t style, int32_t weight);
+    // Keeps face and description under the key and makes them current; the
+    // description learns what the face lacks of the weight and slant asked
+    // for.
+    void StoreSelection(const std::wstring& key, const std::wstring& family, FT_Face face, const std::wstring& path,
+                        int32_t style, int32_t weight);
+    // The current face's glyph of ch, or the glyph of the first installed
+    // face that has it (ch from 32 on); the current face's glyph 0 when no
+    // face has it.
+    GlyphRef FindGlyph(int32_t ch);
+    FT_Face FallbackFace(int32_t ch);
+    int32_t GlyphMetricsOf(FT_Face face, uint32_t glyph, GlyphMetrics* metrics) const;
+    double FromFontUnits(FT_Face face, double value) const;
     // Gives the current face the current size and selects its width table.
     int32_t ApplySize();
     void UpdateFontMetrics();
     void SelectWidthTable(int64_t id, double size);
-    uint32_t GetGlyphIndex(int32_t ch);
     // kind 0 ascent, 1 descent, 3 advance; 0 or a code.
     int32_t MeasureChar(int32_t ch, int kind, double* value);
     double FromFontUnits(double value) const;
@@ -151,6 +176,8 @@ private:
     std::unique_ptr<FreeTypeState> m_state;
     bool m_lcdFilter = false;
     std::wstring m_familyKey;
+    std::wstring m_faceKey;  // the face cache's key of the current selection
+    std::wstring m_facePath;
     int32_t m_style = 1;
     int32_t m_weight = 1;
     EKFontDescription m_description;
@@ -158,6 +185,12 @@ private:
     bool m_fontSelected = false;
     std::map<std::wstring, EKFontDescription> m_descriptions;
     std::map<std::wstring, FT_Face> m_faces;
+    std::map<std::wstring, std::wstring> m_facePaths;
+    // Faces of installed fonts that stand in for missing characters, by
+    // file and index; and the stand-in of each (face key, character), null
+    // when no installed font has it.
+    std::map<std::wstring, FT_Face> m_fallbackFaces;
+    std::map<std::pair<std::wstring, int32_t>, FT_Face> m_fallbackOf;
     int m_currentTable = 0;
     EKWidthTable m_widthTables[kWidthTableCount];
     uint32_t m_useCounter = 0;

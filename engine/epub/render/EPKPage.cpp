@@ -232,6 +232,10 @@ int CEPKPage::DrawTextRun(EKPageItem* item)
     if (IDKOutputBrush* brush = m_output->GetBrush())
         brush->SetColor(argb);
     for (int32_t i = 0; i < run->count; ++i) {
+        // Line breaks and tabs of preformatted text place the text after
+        // them; they have no glyph to draw.
+        if (static_cast<uint32_t>(run->text[i]) < 0x20)
+            continue;
         EKGlyphBitmap glyph;
         int32_t left = 0, top = 0;
         if (engine->RenderGlyph(static_cast<int32_t>(run->text[i]), 1, 0, 0, &glyph, &left, &top) != 0) {
@@ -329,9 +333,41 @@ int CEPKPage::DrawShape(const EKPageEntry* object)
         }
         m_output->ReleaseObject(path);
     }
+    DrawDrawingText(*drawing, m);
     brush->SetColor(brushColor);
     pen->SetWidth(penWidth);
     return 0;
+}
+
+void CEPKPage::DrawDrawingText(const EKSVGGroup& drawing, const float* m)
+{
+    // In the Latin default font, from the start of each baseline, at the
+    // size of the text element through the placement's scale.
+    CEPKMPFontEngine* engine = m_chapter ? m_chapter->GetFontEngine() : nullptr;
+    const wchar_t* family = CEPKMPFontEngine::GetDefaultFontName(0);
+    IDKOutputBrush* brush = m_output->GetBrush();
+    if (!engine || !family || !brush || drawing.texts.empty())
+        return;
+    const double dpi = engine->GetResolution() ? engine->GetResolution() : 96;
+    const double scale = std::fabs(static_cast<double>(m[0]));
+    for (const EKSVGText& text : drawing.texts) {
+        const double pixels = text.fontSize * scale;
+        if (!(pixels >= 1) || pixels > kEKMaxLength || !engine->SelectFont(family, 1, 1, pixels * 72 / dpi))
+            continue;
+        brush->SetColor(ToArgb(text.fill));
+        __DK_POS pen = Apply(m, text.x, text.y);
+        for (wchar_t ch : text.text) {
+            EKGlyphBitmap glyph;
+            int32_t left = 0, top = 0;
+            if (engine->RenderGlyph(static_cast<int32_t>(ch), 1, 0, 0, &glyph, &left, &top) == 0 && glyph.buffer &&
+                glyph.width > 0 && glyph.rows > 0 && glyph.format == kGlyphBitmapGray) {
+                const CPKGlyphBitmap bitmap{CPKGlyphBitmap::kGrey, glyph.width, glyph.rows, glyph.pitch, glyph.buffer};
+                m_output->DrawGlyph(&bitmap, std::trunc(pen.x) + left, std::trunc(pen.y) - top);
+            }
+            CEPKMPFontEngine::ReleaseGlyphBitmap(&glyph);
+            pen.x += engine->GetCharAdvance(ch) * dpi / 72;
+        }
+    }
 }
 
 bool CEPKPage::GetCharBoxUnion(const EKPageItem& item, int32_t from, int32_t to, double box[4])

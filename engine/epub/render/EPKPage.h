@@ -23,6 +23,7 @@
 
 class CEPKBook;
 class CEPKChapter;
+struct EKSVGGroup;
 class ICPKOutputSystem;
 class IEPKLayoutEnumerator;
 struct EKPageEntry;
@@ -179,6 +180,8 @@ private:
     // without one), the chapter, its book, the layout when asked, and a
     // drawing under way; 0 with the book when they pass.
     int CheckDrawing(const void* item, int noItem, bool needsLayout, CEPKBook** book) const;
+    // The text elements of a drawing, through its placement.
+    void DrawDrawingText(const EKSVGGroup& drawing, const float* placement);
 
     // Owned copies of the last search's matches, behind m_results.
     struct StoredResult {

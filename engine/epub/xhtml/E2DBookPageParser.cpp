@@ -1,5 +1,8 @@
 #include "epub/xhtml/E2DBookPageParser.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
 #include <new>
 
 #include "epub/book/KitRoutines.h"
@@ -7,6 +10,7 @@
 #include "epub/container/OCFContainer.h"
 #include "epub/css/E2DPageStyleParser.h"
 #include "epub/css/KitStyles.h"
+#include "epub/css/EKSelector.h"
 #include "epub/css/StyleValueReaders.h"
 #include "epub/package/EpubPackage.h"
 #include "epub/xhtml/EKTagActionTable.h"
@@ -82,6 +86,20 @@ uint32_t OwnFlag(int32_t id)
     }
 }
 
+bool IsSvgText(const wchar_t* name)
+{
+    return VocabularyEqual(name, L"text") || VocabularyEqual(name, L"svg:text") ||
+           VocabularyEqual(name, L"tspan") || VocabularyEqual(name, L"svg:tspan");
+}
+
+// An element with attributes is matched by the rules of attribute selectors,
+// beside its classes.
+void AddAttributeToken(EKElementFrame& frame)
+{
+    if (!frame.attributes.empty())
+        frame.tokens.push_back({CUnicodeString(kEKAttributeToken), kGroupClassAttribute});
+}
+
 void AppendWords(EKElementFrame& frame, const CUnicodeString& text, int32_t group)
 {
     const wchar_t* p = text.GetBuffer();
@@ -126,6 +144,13 @@ void CE2DBookPageParser::Reset()
     m_frames.clear();
     m_framePointers.clear();
     m_unopenedDepth = 0;
+    m_hiddenDepth = 0;
+    m_svgDepth = m_svgTextDepth = 0;
+    m_svgText = EKSVGText();
+    m_svgStyleText.clear();
+    m_svgRules.Clear();
+    m_firstLine = nullptr;
+    m_firstLineAt = 0;
     m_links.clear();
     m_drawing.reset();
     m_styleStack.clear();
@@ -199,6 +224,18 @@ int CE2DBookPageParser::ParseChapter(COCFContainer* container, const CUnicodeStr
 
 int CE2DBookPageParser::OnStartElement(const wchar_t* name, const wchar_t* const* attributes)
 {
+    if (m_hiddenDepth > 0) {
+        ++m_hiddenDepth;
+        // A link to an element inside still leads to where it stands.
+        const wchar_t* identifier = FindCoded(m_tables->commonAttributes, attributes, kAttrId);
+        if (!IsEmpty(identifier) && m_content)
+            m_content->anchors.emplace(CUnicodeString(identifier), static_cast<int32_t>(m_content->elements.size()));
+        return 0;
+    }
+    if (m_section == kInBody && m_svgDepth > 0 && IsSvgText(name)) {
+        StartSvgText(name, attributes);
+        return 0;
+    }
     int32_t id = 0;
     if (IsEmpty(name) || !EKStyleTables::Find(m_tables->elements, name, &id))
         return 0;
@@ -215,6 +252,12 @@ int CE2DBookPageParser::OnStartElement(const wchar_t* name, const wchar_t* const
             break;
         }
         OpenElement(id, attributes);
+        if (InnermostIsHidden()) {
+            m_hiddenDepth = 1;
+            break;
+        }
+        if (id == kEKElemSvg || id == kEKElemPrefixedSvg)
+            ++m_svgDepth;
         if (const CEKXMLTagActionBase* action = GetTagActions()->Find(id))
             action->OnTagStart(*this, attributes);
         break;
@@ -315,6 +358,16 @@ void CE2DBookPageParser::StartInHead(int32_t id, const wchar_t* const* attribute
 
 int CE2DBookPageParser::OnEndElement(const wchar_t* name)
 {
+    if (m_hiddenDepth > 0) {
+        // The hidden element's own end closes its frame and nothing else.
+        if (--m_hiddenDepth == 0 && !m_frames.empty())
+            CloseElement();
+        return 0;
+    }
+    if (m_svgTextDepth > 0 && IsSvgText(name)) {
+        EndSvgText();
+        return 0;
+    }
     int32_t id = 0;
     const bool known = !IsEmpty(name) && EKStyleTables::Find(m_tables->elements, name, &id);
     switch (m_section) {
@@ -331,6 +384,12 @@ int CE2DBookPageParser::OnEndElement(const wchar_t* name)
         }
         if (m_frames.empty())
             break;
+        if (m_svgDepth > 0 && id == kEKElemStyle) {
+            m_svgRules.Add(m_svgStyleText);
+            m_svgStyleText.clear();
+        }
+        if ((id == kEKElemSvg || id == kEKElemPrefixedSvg) && m_svgDepth > 0)
+            --m_svgDepth;
         if (const CEKXMLTagActionBase* action = GetTagActions()->Find(id))
             action->OnTagEnd(*this);
         CloseElement();
@@ -372,8 +431,15 @@ void CE2DBookPageParser::EndInHead(int32_t id)
 
 int CE2DBookPageParser::OnCharacterData(const wchar_t* text, int length)
 {
-    if (!text || length <= 0)
+    if (!text || length <= 0 || m_hiddenDepth > 0)
         return 0;
+    if (m_section == kInBody && m_svgDepth > 0) {
+        if (m_svgTextDepth > 0)
+            m_svgText.text.append(text, static_cast<size_t>(length));
+        else if (const EKElementFrame* frame = InnermostFrame(); frame && frame->elementId == kEKElemStyle)
+            m_svgStyleText.append(text, static_cast<size_t>(length));
+        return 0;
+    }
     if (m_section == kInBody) {
         if (!m_current)
             return 0;
@@ -419,13 +485,22 @@ void CE2DBookPageParser::OpenElement(int32_t id, const wchar_t* const* attribute
         frame->tokens.push_back(std::move(token));
     }
 
+    for (const wchar_t* const* a = attributes; a && a[0] && a[1]; a += 2) {
+        // Namespace declarations are no attributes to a selector.
+        if (std::wcsncmp(a[0], L"xmlns", 5) == 0 && (a[0][5] == 0 || a[0][5] == L':'))
+            continue;
+        frame->attributes.emplace_back(CUnicodeString(a[0]), CUnicodeString(a[1]));
+    }
+
     EKElementFrame* raw = frame.get();
     m_frames.push_back(std::move(frame));
     m_framePointers.push_back(raw);
 
     if (IsEmpty(classes) && IsEmpty(style) && IsEmpty(align) && IsEmpty(valign) && IsEmpty(width) &&
-        IsEmpty(height) && IsEmpty(border))
+        IsEmpty(height) && IsEmpty(border)) {
+        AddAttributeToken(*raw);
         return;
+    }
 
     std::wstring declarations;
     const auto declare = [&declarations](const wchar_t* property, const wchar_t* value, bool pixels) {
@@ -464,6 +539,7 @@ void CE2DBookPageParser::OpenElement(int32_t id, const wchar_t* const* attribute
     }
     AppendWords(*raw, styleClass, kGroupStyleAttribute);
     AppendWords(*raw, CUnicodeString(classes ? classes : L""), kGroupClassAttribute);
+    AddAttributeToken(*raw);
     AppendWords(*raw, presentationalClass, kGroupPresentational);
 }
 
@@ -502,11 +578,31 @@ void CE2DBookPageParser::PushStyle(const EKStyle* style)
         m_styleStack.push_back(style->serial);
 }
 
+void CE2DBookPageParser::StartFirstLine()
+{
+    m_firstLine = m_package->styles.ComputeFirstLineStyle(m_framePointers, m_sheetKeys);
+    m_firstLineAt = m_styleStack.size();
+}
+
+bool CE2DBookPageParser::InnermostIsHidden()
+{
+    EKElementFrame* frame = InnermostFrame();
+    if (!frame)
+        return false;
+    frame->style = m_package->styles.ComputeElementStyle(m_framePointers, m_sheetKeys);
+    frame->styleComputed = true;
+    return frame->elementId != kEKElemBody && frame->style && frame->style->box &&
+           frame->style->box->display == kEKDisplayNone;
+}
+
 const EKStyle* CE2DBookPageParser::ApplyElementStyle(int flushMode, bool atEnd)
 {
-    const EKStyle* style = m_package->styles.ComputeElementStyle(m_framePointers, m_sheetKeys);
-    if (!m_frames.empty())
-        m_frames.back()->style = style;
+    EKElementFrame* innermost = InnermostFrame();
+    const EKStyle* style = innermost && innermost->styleComputed
+                               ? innermost->style
+                               : m_package->styles.ComputeElementStyle(m_framePointers, m_sheetKeys);
+    if (innermost)
+        innermost->style = style;
     const bool matched = style && style != GetEmptyStyle();
     if (flushMode == kEKFlushAlways || (flushMode == kEKFlushIfStyled && matched))
         FlushCurrent(atEnd, false, false);
@@ -532,9 +628,16 @@ void CE2DBookPageParser::FlushCurrent(bool atEnd, bool plainMerge, bool keepEmpt
             m_current->style = m_package->styles.MergeStyleStack(m_styleStack, kEKUsageImage, false);
             flush = true;
         } else if (m_current->kind == kEKContentText && run && !m_pendingText.empty()) {
-            const EKStyle* style =
-                m_package->styles.MergeStyleStack(m_styleStack, kEKUsageText, !plainMerge && !m_styleStack.empty());
+            const bool withDefault = !plainMerge && !m_styleStack.empty();
+            const EKStyle* style = m_package->styles.MergeStyleStack(m_styleStack, kEKUsageText, withDefault);
             m_current->style = style;
+            if (m_firstLine && m_firstLineAt <= m_styleStack.size()) {
+                // The first line stands between the block and the inline
+                // elements inside it, which inherit from it.
+                std::vector<int64_t> stack = m_styleStack;
+                stack.insert(stack.begin() + static_cast<std::ptrdiff_t>(m_firstLineAt), m_firstLine->serial);
+                m_current->firstLineStyle = m_package->styles.MergeStyleStack(stack, kEKUsageText, true);
+            }
             const int32_t whiteSpace = style && style->text ? style->text->whiteSpace : 1;
             if (whiteSpace == 2 || whiteSpace == 4) {
                 run->text = CUnicodeString(m_pendingText.c_str());
@@ -576,7 +679,7 @@ void CE2DBookPageParser::FlushCurrent(bool atEnd, bool plainMerge, bool keepEmpt
     }
     if (m_drawing) {
         std::unique_ptr<EKSVGGroup> drawing = std::move(m_drawing);
-        if (m_content && (!drawing->shapes.empty() || !drawing->images.empty())) {
+        if (m_content && (!drawing->shapes.empty() || !drawing->images.empty() || !drawing->texts.empty())) {
             auto element = std::make_unique<EKContentElement>();
             element->kind = kEKContentSVG;
             element->index = static_cast<uint32_t>(m_content->elements.size());
@@ -631,6 +734,59 @@ void CE2DBookPageParser::PopHyperlink()
 {
     if (!m_links.empty())
         m_links.pop_back();
+}
+
+void CE2DBookPageParser::StartSvgText(const wchar_t* name, const wchar_t* const* attributes)
+{
+    if (m_svgTextDepth++ > 0)
+        return;  // a span inside a text element adds its characters to it
+    m_svgText = EKSVGText();
+    // The first of a list of coordinates places the text.
+    const auto number = [this, attributes](const wchar_t* attribute, double* value) {
+        const wchar_t* text = GetAttribute(attributes, attribute);
+        if (IsEmpty(text))
+            return false;
+        *value = ParseDouble(text);
+        return true;
+    };
+    number(L"x", &m_svgText.x);
+    number(L"y", &m_svgText.y);
+    const EKSVGPaint paint =
+        m_svgRules.Resolve(L"text", GetAttribute(attributes, L"class"), GetAttribute(attributes, L"style"));
+    double size = 0;
+    if (!paint.fontSize.empty())
+        size = ParseDouble(paint.fontSize.c_str());
+    else if (!number(L"font-size", &size))
+        size = 0;
+    if (size > 0 && std::isfinite(size))
+        m_svgText.fontSize = ClampLengthValue(size);
+    const wchar_t* fill = GetAttribute(attributes, L"fill");
+    const std::wstring paintFill = !paint.fill.empty() ? paint.fill : std::wstring(fill ? fill : L"");
+    if (!paintFill.empty()) {
+        EKColor color;
+        if (ParseColor(*m_tables, color, TrimCSS(EKStyleTables::RangeOf(paintFill.c_str()))))
+            m_svgText.fill = color;
+        else if (VocabularyEqual(paintFill.c_str(), L"none"))
+            m_svgText.filled = false;
+    }
+    (void)name;
+}
+
+void CE2DBookPageParser::EndSvgText()
+{
+    if (m_svgTextDepth == 0 || --m_svgTextDepth > 0)
+        return;
+    // Blanks collapse as in ordinary text, and a text without characters
+    // draws nothing.
+    std::wstring& text = m_svgText.text;
+    bool space = false;
+    const int32_t length = CollapseWhitespace(text.data(), static_cast<int32_t>(text.size()), 1, &space);
+    text.resize(static_cast<size_t>(std::max(length, 0)));
+    while (!text.empty() && text.back() == L' ')
+        text.pop_back();
+    if (!text.empty() && m_svgText.filled && m_drawing)
+        m_drawing->texts.push_back(std::move(m_svgText));
+    m_svgText = EKSVGText();
 }
 
 void CE2DBookPageParser::StartDrawing()

@@ -13,8 +13,12 @@
 //
 // Element nesting is bounded (kEKMaxOpenElements): deeper start tags open no
 // frame and run no action, their end tags close none, and their text is
-// kept. One parser belongs to each open book's package context; it parses one
-// chapter at a time and is not thread-safe.
+// kept. An element whose style says display: none adds nothing, and nothing
+// inside it does: its text and its descendants are skipped (their ids stay
+// anchors). Inside an svg, text is the drawing's: a style element's rules
+// paint its shapes and text, a text element is drawn where it stands. One
+// parser belongs to each open book's package context; it parses one chapter
+// at a time and is not thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +30,9 @@
 #include "epub/package/IEKChapterParser.h"
 #include "epub/xhtml/EKChapterContent.h"
 #include "epub/xhtml/EKElementFrame.h"
+#include "epub/xhtml/EKSVGGroup.h"
 #include "epub/xhtml/EKXMLParser.h"
+#include "epub/xhtml/SVGPaint.h"
 
 class CE2DPageStyleParser;
 class CEKXMLTagActionBase;
@@ -109,9 +115,16 @@ public:
     void StartDrawing();
     void ClearSpaceState() { m_spaceState = false; }
     EpubPackage* Package() { return m_package; }
+    // The rules of the style elements of the chapter's drawings so far.
+    const EKSVGStyleRules& SvgRules() const { return m_svgRules; }
     const EKStyleTables& Tables() const { return *m_tables; }
     // Ends the parse: no further event of the document is delivered.
     void StopDocument() { Stop(); }
+    // A block's start or end: the text after a start, up to the next block
+    // boundary, takes the block's first-line style beside its own when
+    // rules of ::first-line name the block (at a start, the innermost frame).
+    void StartFirstLine();
+    void EndFirstLine() { m_firstLine = nullptr; }
 
 protected:
     int OnStartElement(const wchar_t* name, const wchar_t* const* attributes) override;
@@ -127,6 +140,12 @@ private:
     void StartInHead(int32_t id, const wchar_t* const* attributes);
     void EndInHead(int32_t id);
     void OpenElement(int32_t id, const wchar_t* const* attributes);
+    // Computes the innermost open element's style into its frame: true when
+    // it says display: none.
+    bool InnermostIsHidden();
+    // A text element of a drawing (or a span inside one) starts or ends.
+    void StartSvgText(const wchar_t* name, const wchar_t* const* attributes);
+    void EndSvgText();
     void CloseElement();
     void ParseInlineRule(const CUnicodeString& className, const std::wstring& declarations);
     void LinkStyleSheet(const wchar_t* const* attributes);
@@ -161,6 +180,18 @@ private:
     std::vector<std::unique_ptr<EKElementFrame>> m_frames;
     std::vector<EKElementFrame*> m_framePointers;  // the same frames, for the style registry
     size_t m_unopenedDepth = 0;                    // start tags past the nesting bound
+    size_t m_hiddenDepth = 0;                      // open elements of a display: none element, itself included
+    // Inside an svg the text is no text of the chapter: a style element's
+    // is read as the drawings' rules, a text element's drawn in the drawing.
+    size_t m_svgDepth = 0;
+    size_t m_svgTextDepth = 0;
+    EKSVGText m_svgText;
+    std::wstring m_svgStyleText;
+    EKSVGStyleRules m_svgRules;
+    // The first-line style of the block whose first line's text comes, and
+    // where it goes into the style stack (behind the block's own style).
+    const EKStyle* m_firstLine = nullptr;
+    size_t m_firstLineAt = 0;
     std::vector<std::unique_ptr<EKHyperlink>> m_links;
     std::unique_ptr<EKSVGGroup> m_drawing;
     std::unique_ptr<EKContentElement> m_current;

@@ -88,6 +88,8 @@ struct EKTextRun {
     // The text as the style's text transform shows it, made by the layout
     // when the transform changes a character; empty otherwise.
     CUnicodeString transformed;
+    // The same for the element's first-line style (pages point into it).
+    CUnicodeString firstLineTransformed;
     std::unique_ptr<EKImageRef> image;
     std::unique_ptr<EKHyperlink> link;
     void* reserved = nullptr;
@@ -155,6 +157,9 @@ struct EKContentElement {
     T* Data() const { return static_cast<T*>(data); }
 
     const EKStyle* style = nullptr;  // the style registry's; not owned
+    // The style of the text on its block's first line, when rules of
+    // ::first-line name the block; the registry's, not owned.
+    const EKStyle* firstLineStyle = nullptr;
     uint32_t index = 0;
     uint32_t kind = kEKContentUnused;
     int32_t code = 0;

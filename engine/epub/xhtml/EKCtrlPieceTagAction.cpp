@@ -95,13 +95,17 @@ void CEKCtrlPieceTagAction::OnTagStart(CE2DBookPageParser& parser, const wchar_t
     else if (m_kind == kEKContentEmpty && ElementId() == kEKElemBr)
         data = MakeBreakValue(parser, attributes);
     parser.ClearSpaceState();
+    parser.EndFirstLine();
     parser.ApplyElementStyle(kEKFlushAlways, false);
     parser.AddControl(m_kind, ElementId(), data);
+    if (m_kind == kEKContentBlockStart || m_kind == kEKContentItemStart)
+        parser.StartFirstLine();
 }
 
 void CEKCtrlPieceTagAction::OnTagEnd(CE2DBookPageParser& parser) const
 {
     parser.FlushCurrent(true, false, false);
+    parser.EndFirstLine();
     if (m_kind != kEKContentEmpty)
         parser.AddControl(m_kind + 1, ElementId(), nullptr);
     parser.ClearSpaceState();

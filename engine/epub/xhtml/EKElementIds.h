@@ -1,6 +1,7 @@
 // The element identifiers of the kit's element table that the chapter parser
 // and its tag actions name in code. Identifiers 2 to 91 follow the table's
-// XHTML names in order, 92 to 109 the SVG names, 110 to 115 the ruby names.
+// XHTML names in order, 92 to 109 the SVG names, 110 to 115 the ruby names,
+// 116 to 129 the later HTML names.
 #pragma once
 
 #include <cstdint>
@@ -47,5 +48,5 @@ enum : int32_t {
     kEKElemSvg = 108,
     kEKElemPrefixedSvg = 109,
     kEKElemRuby = 110,
-    kEKElemLast = 115,
+    kEKElemLast = 129,
 };

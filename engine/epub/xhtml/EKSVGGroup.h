@@ -1,10 +1,11 @@
 // The records of an SVG drawing as the chapter parser's tag actions build
 // it: the drawing with its view and background box, its shapes as typed
-// path points, and its images.
+// path points, its images and its text elements.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "epub/css/StyleValues.h"
@@ -41,6 +42,17 @@ struct EKSVGShape {
     void* reserved2 = nullptr;
 };
 
+// A text element of a drawing: its characters set from (x, y), the start
+// of the baseline, in user units.
+struct EKSVGText {
+    double x = 0.0;
+    double y = 0.0;
+    double fontSize = 16.0;  // user units
+    EKColor fill = EKColor{kEKColorRGB, 255, 0, 0, 0};
+    bool filled = true;
+    std::wstring text;
+};
+
 // Alignments of preserveAspectRatio.
 enum : int32_t {
     kEKAlignNone = 0,
@@ -71,4 +83,5 @@ struct EKSVGGroup {
     void* reserved[4] = {};
     std::vector<std::unique_ptr<EKSVGShape>> shapes;
     std::vector<std::unique_ptr<EKImageRef>> images;
+    std::vector<EKSVGText> texts;
 };

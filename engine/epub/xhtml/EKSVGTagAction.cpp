@@ -15,6 +15,7 @@ namespace {
 
 // Codes of the shape attribute table.
 enum : int32_t {
+    kShapeAttrStyle = 0,
     kShapeAttrX = 1,
     kShapeAttrY = 2,
     kShapeAttrWidth = 3,
@@ -126,7 +127,14 @@ void CEKSVGTagAction::OnTagStart(CE2DBookPageParser& parser, const wchar_t* cons
     record->stroke = false;
     record->fill = true;
     record->fillColor = EKColor{kEKColorRGB, 255, 0, 0, 0};
-    const wchar_t* fill = shape.Text(kShapeAttrFill);
+    // The drawing's style rules for the shape and its classes, then its style
+    // attribute, beat its fill and stroke attributes.
+    static const wchar_t* const kShapeNames[] = {L"rect", L"circle", L"ellipse", L"line",
+                                                 L"polyline", L"polygon", L"path"};
+    const EKSVGPaint paint = parser.SvgRules().Resolve(kShapeNames[element - kEKElemRect],
+                                                       parser.GetAttribute(attributes, L"class"),
+                                                       shape.Text(kShapeAttrStyle));
+    const wchar_t* fill = paint.fill.empty() ? shape.Text(kShapeAttrFill) : paint.fill.c_str();
     if (fill && *fill) {
         EKColor color;
         if (ParseColor(tables, color, TrimCSS(EKStyleTables::RangeOf(fill))))
@@ -134,7 +142,7 @@ void CEKSVGTagAction::OnTagStart(CE2DBookPageParser& parser, const wchar_t* cons
         else if (VocabularyEqual(fill, L"none"))
             record->fill = false;
     }
-    const wchar_t* stroke = shape.Text(kShapeAttrStroke);
+    const wchar_t* stroke = paint.stroke.empty() ? shape.Text(kShapeAttrStroke) : paint.stroke.c_str();
     if (stroke && *stroke) {
         EKColor color;
         if (ParseColor(tables, color, TrimCSS(EKStyleTables::RangeOf(stroke)))) {

@@ -22,6 +22,10 @@ struct PieceEntry {
 
 const PieceEntry kPieces[] = {
     {{L"h1", L"h2", L"h3", L"h4", L"h5", L"h6", L"p", L"div", L"blockquote", L"pre"}, kEKContentBlockStart},
+    // Blocks, as a browser shows them.
+    {{L"article", L"aside", L"details", L"figcaption", L"figure", L"footer", L"header", L"hgroup", L"main"},
+     kEKContentBlockStart},
+    {{L"nav", L"section", L"summary"}, kEKContentBlockStart},
     {{L"dl", L"ol", L"ul"}, kEKContentListStart},
     {{L"dt", L"dd", L"li"}, kEKContentItemStart},
     {{L"table"}, kEKContentTableStart},

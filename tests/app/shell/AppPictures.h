@@ -28,7 +28,12 @@ struct PixelBox {
     double left = 1e9, top = 1e9, right = -1, bottom = -1;
 };
 
-enum class PixelKind { Ink, Colour };
+// Ink: pixels darker than 96 of 255. InkOnItsGround: pixels darker than the
+// share 96 / 255 of the lightness most pixels of the rows have, so that a
+// pixel counts when dark text covers more than 62 % of it whatever the
+// ground (on the window's grey a fixed level counts more of a thin glyph's
+// anti-aliased edge than on lectra-read's white). Colour: strong colour.
+enum class PixelKind { Ink, InkOnItsGround, Colour };
 
 // Pixel row `y` of `image` and its word at column `x` (0xAARRGGBB), read
 // straight from the buffer: the pictures are large and the tests scan them
@@ -48,14 +53,27 @@ inline PixelBox BoxOf(const plat::Image& image, double scale, PixelKind kind, do
     const int from = std::max(0, static_cast<int>(top * scale));
     const int to = std::min(image.pixelHeight(), static_cast<int>(bottom * scale));
     const int width = image.pixelWidth();
+    const auto lightness = [](uint32_t p) {
+        return int((p >> 16) & 0xFF) * 299 + int((p >> 8) & 0xFF) * 587 + int(p & 0xFF) * 114;
+    };
+    int level = 96 * 1000;
+    if (kind == PixelKind::InkOnItsGround) {
+        std::vector<int> counts(256, 0);
+        for (int y = from; y < to; ++y) {
+            const uint8_t* row = PixelRow(image, y);
+            for (int x = 0; x < width; ++x) ++counts[static_cast<size_t>(lightness(PixelWord(row, x)) / 1000)];
+        }
+        const int ground = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+        level = (ground * 1000 + 999) * 96 / 255;
+    }
     for (int y = from; y < to; ++y) {
         const uint8_t* row = PixelRow(image, y);
         for (int x = 0; x < width; ++x) {
             const uint32_t p = PixelWord(row, x);
             const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
             bool counted;
-            if (kind == PixelKind::Ink) {
-                counted = r * 299 + g * 587 + b * 114 < 96 * 1000;
+            if (kind != PixelKind::Colour) {
+                counted = lightness(p) < level;
             } else {
                 const int high = r > g ? (r > b ? r : b) : (g > b ? g : b);
                 const int low = r < g ? (r < b ? r : b) : (g < b ? g : b);

@@ -8,6 +8,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -132,14 +133,30 @@ uint32_t WordAt(const plat::Image& image, int x, int y) {
     return word;
 }
 
-Ink InkOf(const plat::Image& image) {
+// Pixels darker than a level of lightness (96 of 255 by default).
+// OnItsGround sets the level instead at the share 96 / 255 of the lightness
+// most of the picture's pixels have, so that a pixel counts when dark text
+// covers more than 62 % of it whatever the ground: on a grey ground a fixed
+// level counts more of a thin glyph's anti-aliased edge than on white.
+enum class InkLevel { Fixed, OnItsGround };
+
+Ink InkOf(const plat::Image& image, InkLevel kind = InkLevel::Fixed) {
     Ink ink;
     const int width = image.pixelWidth();
+    const auto lightness = [](uint32_t p) {
+        return int((p >> 16) & 0xFF) * 299 + int((p >> 8) & 0xFF) * 587 + int(p & 0xFF) * 114;
+    };
+    int level = 96 * 1000;
+    if (kind == InkLevel::OnItsGround) {
+        std::vector<int> counts(256, 0);
+        for (int y = 0; y < image.pixelHeight(); ++y)
+            for (int x = 0; x < width; ++x) ++counts[static_cast<size_t>(lightness(WordAt(image, x, y)) / 1000)];
+        const int ground = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+        level = (ground * 1000 + 999) * 96 / 255;
+    }
     for (int y = 0; y < image.pixelHeight(); ++y)
         for (int x = 0; x < width; ++x) {
-            const uint32_t p = WordAt(image, x, y);
-            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            if (r * 299 + g * 587 + b * 114 >= 96 * 1000) continue;
+            if (lightness(WordAt(image, x, y)) >= level) continue;
             ++ink.count;
             if (x < ink.left) ink.left = x;
             if (y < ink.top) ink.top = y;
@@ -276,7 +293,7 @@ void ReadingScreenTest::OpensEachBookAsLectraReadDrawsIt() {
         ASSERT_TRUE(expected);
         ASSERT_EQ(expected->pixelWidth(), shown->pixelWidth());
         ASSERT_EQ(expected->pixelHeight(), shown->pixelHeight());
-        const Ink a = InkOf(*shown), b = InkOf(*expected);
+        const Ink a = InkOf(*shown, InkLevel::OnItsGround), b = InkOf(*expected, InkLevel::OnItsGround);
         ASSERT_GT(b.count, 50);
         EXPECT_NEAR(a.count, b.count, b.count / 10 + 20);
         EXPECT_NEAR(a.left, b.left, 4);

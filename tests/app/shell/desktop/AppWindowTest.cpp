@@ -436,7 +436,7 @@ TEST_F(AppReader, AClickOnALinkIntoTheBookTurnsToItsTargetPage) {
     ASSERT_TRUE(plat::fs::copyFile(std::string(LECTRA_TEST_DATA_DIR) + "/epub/links.epub", book));
     constexpr int kPageTop = 50, kPageBottom = 928;
     auto inkOf = [](const plat::Image& image) {
-        return apptest::BoxOf(image, 1, apptest::PixelKind::Ink, kPageTop, kPageBottom);
+        return apptest::BoxOf(image, 1, apptest::PixelKind::InkOnItsGround, kPageTop, kPageBottom);
     };
     auto pageOf = [&](const char* page) -> std::optional<apptest::PixelBox> {
         const std::string out = folder.path() + "/links-page" + page + ".png";

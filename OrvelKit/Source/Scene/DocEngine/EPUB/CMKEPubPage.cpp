@@ -53,7 +53,11 @@ EKReaderSettings EPubPageReaderText(const CMKSettingData& setting) {
     EKReaderSettings reader;
     reader.lineSpace = setting.lineSpace();
     reader.paraSpace = setting.paraSpace();
-    reader.firstLineIndent = setting.firstLineIndent();
+    // For EPUB text the first-line indent setting is a switch, whole part
+    // taken: 0 asks for an indent of 2 em, any other value (the usual 2
+    // included) for none. Either way it replaces the book's own indent of
+    // the paragraphs outside headings and tables.
+    reader.firstLineIndent = std::trunc(setting.firstLineIndent()) == 0 ? 2.0 : 0.0;
     reader.textAlign = setting.textAlign();
     reader.hyphenation = EKHyphenationCodeOfSetting(setting.nHyphenationLanguage());
     reader.fontSize = kEPubPageBaseFontSize;
