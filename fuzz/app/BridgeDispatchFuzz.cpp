@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         app::bridge::kQueryBookNumbers, app::bridge::kQueryBookList,     app::bridge::kRunServiceA,
         app::bridge::kStoreIdentity,    app::bridge::kDeleteBook,        app::bridge::kRunServiceB,
         app::bridge::kStartCapture,     app::bridge::kQueryWifiStatus,   app::bridge::kQueryServiceValue,
-        app::bridge::kQueryServiceNumber, app::bridge::kStoreSetting};
+        app::bridge::kQueryServiceNumber, app::bridge::kStoreSetting,    app::bridge::kDownload};
     std::string input(reinterpret_cast<const char*>(data), size);
     size_t first = input.find('\0');
     std::string name = input.substr(0, first);
