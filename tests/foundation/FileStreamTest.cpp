@@ -416,7 +416,7 @@ TEST_F(FileStreamTest, ReadOnlyJumpsAndLargeReadsAgreeWithTheFile)
         default: {
             const int64_t at = int64_t(rng() % (bytes.size() + 1));
             int64_t got = -1;
-            ASSERT_EQ(s.ReadSpan(at, buffer.data(), size, &got, step % 2 ? CEosFileStream::kAfterSize : 0), 0);
+            ASSERT_EQ(s.ReadSpan(at, buffer.data(), size, &got, step % 2 ? int64_t{CEosFileStream::kAfterSize} : int64_t{0}), 0);
             const int64_t want = std::min(size, length - at);
             ASSERT_EQ(got, want);
             ASSERT_EQ(std::memcmp(buffer.data(), bytes.data() + at, size_t(want)), 0);

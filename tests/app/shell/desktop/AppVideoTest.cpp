@@ -181,18 +181,27 @@ Watched WatchVideo(const VideoReader& reader, Box video, double seconds, const s
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     const size_t statesBefore = reader.VideoStates().size();
     bool player = false;
+    std::optional<std::chrono::steady_clock::time_point> posterSince;
     while (std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         auto shown = reader.Shown();
         if (!shown) continue;
         const uint32_t corner = shown->at(inner.x + 2, inner.y + 2);
         if (Near(corner, 0x2080C0, 6)) {
+            if (player) {
+                seen.removed = true;
+                break;
+            }
             // Also when the player went before its view was seen, having
             // reported itself stopped or failed in this watch (a click
-            // again on a failed one changes nothing).
+            // again on a failed one changes nothing). A player reports a
+            // failure before its view is first painted, so the poster must
+            // stay for a while after the report to count.
             const auto states = reader.VideoStates();
-            if (!player && (states.size() <= statesBefore || (states.back() != "stopped" && states.back() != "failed")))
-                continue;
+            if (states.size() <= statesBefore || (states.back() != "stopped" && states.back() != "failed")) continue;
+            const auto now = std::chrono::steady_clock::now();
+            if (!posterSince) posterSince = now;
+            if (now - *posterSince < std::chrono::seconds(5)) continue;
             seen.removed = true;
             break;
         }
