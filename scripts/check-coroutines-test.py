@@ -6,14 +6,14 @@ a difference.
 Usage: check-coroutines-test.py
 """
 
-import importlib.util
 import os
+import runpy
 import sys
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("check_coroutines", os.path.join(HERE, "check-coroutines.py"))
-check = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check)
+# The checker's functions, read from its file (its name is no module name).
+check = types.SimpleNamespace(**runpy.run_path(os.path.join(HERE, "check-coroutines.py")))
 
 # (what, the body of a coroutine, the lines of the body reported).
 CASES = [

@@ -6,15 +6,15 @@ Exits 1 on a difference.
 Usage: check-markdown-test.py
 """
 
-import importlib.util
 import os
+import runpy
 import sys
 import tempfile
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("check_markdown", os.path.join(HERE, "check-markdown.py"))
-check = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check)
+# The checker's functions, read from its file (its name is no module name).
+check = types.SimpleNamespace(**runpy.run_path(os.path.join(HERE, "check-markdown.py")))
 
 LONG = "word " * 41  # 205 characters
 

@@ -616,7 +616,7 @@ void CMKDocController::drawPartPageImage() {
     plat::Point before;
     bool drawPart = false;
     onMain([&] {
-        // The sharp part of the page as it is leaves its video playing.
+        // A sharp drawing of the page as it is leaves its video playing.
         stopPlayVideoUnlessInPlace();
         std::weak_ptr<CMKDocController> weakSelf = self();
         std::weak_ptr<CMKDocView> weakView = view;

@@ -354,7 +354,7 @@ public:
     void stopPlayVideo();
     // Whether the video's page is in a cell of the current group, in fixed
     // layout, with the video's box there where its player lies: a drawing
-    // of the page as it is (its sharp part after each drawing, a redraw at
+    // of the page as it is (its sharp drawing after each drawing, a redraw at
     // the same zoom and layout) leaves the player playing, while a turn to
     // another page, a zoom or another layout moves the box or takes the
     // page away and stops it.

@@ -695,7 +695,7 @@ TEST_F(DocControllerTest, AVideoPlaysOnceAndAnotherReplacesIt) {
 }
 
 // A drawing of the video's page as it is leaves the video playing: the
-// sharp part asked for 0.6 s after each page drawing, and a redraw at the
+// sharp drawing asked for 0.6 s after each page drawing, and a redraw at the
 // same zoom and layout. A drawing of another page, at another zoom or in
 // another frame stops it and takes its view away.
 TEST_F(DocControllerTest, AVideoPlaysOnThroughDrawingsOfItsPageAsItIs) {
@@ -705,7 +705,7 @@ TEST_F(DocControllerTest, AVideoPlaysOnThroughDrawingsOfItsPageAsItIs) {
         std::function<void()> change;
         bool plays;
     } rows[] = {
-        {"the sharp part after the drawing", [] {}, true},
+        {"the sharp drawing after the page drawing", [] {}, true},
         {"the page drawn again", [this] { controller->drawPageImage(); }, true},
         {"the page drawn again from the queue",
          [this] {

@@ -232,7 +232,7 @@ Watched WatchVideo(const VideoReader& reader, Box video, double seconds, const s
 }
 
 // A click on the video, then its place watched as WatchVideo does. The
-// reading scene draws the page's sharp part 0.6 s after each drawing of the
+// reading scene draws the page sharp again 0.6 s after each drawing of the
 // page, about when the test's first click comes: the movie plays on
 // through it, its player kept.
 Watched PlayAndWatch(VideoReader& reader, Box video, double seconds, const std::string& name,
