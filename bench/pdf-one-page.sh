@@ -26,17 +26,15 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 OUT=${1:-$ROOT/build/pdf-one-page}
 RUNS=${LECTRA_ONE_PAGE_RUNS:-11}
 DPI=${LECTRA_ONE_PAGE_DPI:-72}
-LECTRA=${LECTRA_PDF:-$ROOT/build/release/tools/lectra-pdf/lectra-pdf}
-PDFGEN=${PDFGEN:-$ROOT/build/release/tools/pdfgen/pdfgen}
-CORPUS=${LECTRA_CORPUS:-}
-for candidate in "$ROOT/../shared/corpus/pdf" "$ROOT/../../shared/corpus/pdf"; do
-  if [ -z "$CORPUS" ] && [ -d "$candidate" ]; then CORPUS=$candidate; fi
-done
+source "$ROOT/bench/support/programs.sh"
+LECTRA=$(lectra_bench_program "$ROOT" "${LECTRA_PDF:-}" lectra-pdf)
+PDFGEN=$(lectra_bench_program "$ROOT" "${PDFGEN:-}" pdfgen)
+CORPUS=$(lectra_bench_corpus "$ROOT" "${LECTRA_CORPUS:-}" pdf)
 
 if [ "$RUNS" -lt 5 ]; then RUNS=5; fi
-for binary in "$LECTRA" "$PDFGEN"; do
-  if [ ! -x "$binary" ]; then
-    echo "pdf-one-page: build $(basename "$binary") first (or name it in LECTRA_PDF / PDFGEN)" >&2
+for named in "lectra-pdf=$LECTRA" "pdfgen=$PDFGEN"; do
+  if [ ! -x "${named#*=}" ]; then
+    echo "pdf-one-page: build ${named%%=*} first (or name it in LECTRA_PDF / PDFGEN)" >&2
     exit 1
   fi
 done

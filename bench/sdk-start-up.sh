@@ -20,12 +20,10 @@ set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 OUT=${1:-$ROOT/build/sdk-start-up}
 RUNS=${LECTRA_START_UP_RUNS:-11}
-ENGINE=${LECTRA_ENGINE:-$ROOT/build/release/tools/lectra-engine/lectra-engine}
-PDFGEN=${PDFGEN:-$ROOT/build/release/tools/pdfgen/pdfgen}
-CORPUS=${LECTRA_CORPUS:-}
-for candidate in "$ROOT/../shared/corpus/pdf" "$ROOT/../../shared/corpus/pdf"; do
-  if [ -z "$CORPUS" ] && [ -d "$candidate" ]; then CORPUS=$candidate; fi
-done
+source "$ROOT/bench/support/programs.sh"
+ENGINE=$(lectra_bench_program "$ROOT" "${LECTRA_ENGINE:-}" lectra-engine)
+PDFGEN=$(lectra_bench_program "$ROOT" "${PDFGEN:-}" pdfgen)
+CORPUS=$(lectra_bench_corpus "$ROOT" "${LECTRA_CORPUS:-}" pdf)
 
 if [ "$RUNS" -lt 5 ]; then RUNS=5; fi
 if [ ! -x "$ENGINE" ]; then

@@ -11,3 +11,15 @@ lectra_bench_program() {
     if [ -x "$candidate" ]; then echo "$candidate"; return; fi
   done
 }
+
+#   lectra_bench_corpus ROOT GIVEN KIND
+# prints GIVEN when set, else the shared corpus's KIND folder beside the
+# checkout (or beside the folder of its worktree) where it is there, else
+# nothing.
+lectra_bench_corpus() {
+  local root=$1 given=$2 kind=$3 candidate
+  if [ -n "$given" ]; then echo "$given"; return; fi
+  for candidate in "$root/../shared/corpus/$kind" "$root/../../shared/corpus/$kind"; do
+    if [ -d "$candidate" ]; then echo "$candidate"; return; fi
+  done
+}
