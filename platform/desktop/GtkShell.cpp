@@ -169,7 +169,11 @@ Shell::Shell(std::shared_ptr<Window> window, const std::string& title, double zo
                          // movies live on.
                          NativeOverlay::leaveShellAll();
                          auto* shell = static_cast<Shell*>(self);
+                         // Its widgets go with it: the redraw timer and
+                         // the keys touch them no more.
                          shell->m_gtkWindow = nullptr;
+                         shell->m_overlay = nullptr;
+                         shell->m_area = nullptr;
                          shell->m_closed = true;
                          // A closed window keeps nothing awake.
                          shell->followIdleTimer();
@@ -367,7 +371,7 @@ void Shell::command(const std::string& name) {
             m_window->setFrame(Rect(0, 0, s.height, s.width));
         Size n = m_window->bounds().size;
         const int width = static_cast<int>(n.width * m_zoom), height = static_cast<int>(n.height * m_zoom);
-        gtk_widget_set_size_request(m_area, width, height);
+        if (m_area) gtk_widget_set_size_request(m_area, width, height);
         // A window that was larger keeps its size unless it is told.
         if (m_gtkWindow) gtk_window_resize(GTK_WINDOW(m_gtkWindow), width, height);
         markDirty();
@@ -392,6 +396,7 @@ void Shell::close() {
 }
 
 void Shell::addOverlay(GtkWidget* widget, Rect frame) {
+    if (!m_overlay) return;
     gtk_overlay_add_overlay(GTK_OVERLAY(m_overlay), widget);
     placeOverlay(widget, frame);
     gtk_widget_show(widget);

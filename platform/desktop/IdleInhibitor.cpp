@@ -56,8 +56,13 @@ struct IdleInhibitor::State {
     const Service* holder = nullptr;
     bool complained = false;
 
+    // The last one to go may be an answer that came after the inhibitor
+    // was gone and released what it was given: that release is written
+    // out before the connection ends, or the service would keep it.
     ~State() {
-        if (bus) g_object_unref(bus);
+        if (!bus) return;
+        g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+        g_object_unref(bus);
     }
     void complain(const std::string& why) {
         if (complained) return;
