@@ -205,8 +205,19 @@ bool ScaleImage24(const SLBitmap& in, const Window& w, bool smooth, SLBitmap* ou
             return in.Row(y);
         if (expandedRow != y) {
             expanded.resize(size_t(sw) * 3);
-            for (int32_t x = 0; x < sw; ++x)
-                std::memcpy(&expanded[size_t(x) * 3], reader.At(x, y, scratch[0]), 3);
+            if (in.Bits() == 8) {
+                const uint8_t* indices = in.Row(y);
+                for (int32_t x = 0; x < sw; ++x) {
+                    const uint32_t entry = indices[x] < in.palette.size() ? in.palette[indices[x]] : 0;
+                    uint8_t* p = &expanded[size_t(x) * 3];
+                    p[0] = uint8_t(entry);
+                    p[1] = uint8_t(entry >> 8);
+                    p[2] = uint8_t(entry >> 16);
+                }
+            } else {
+                for (int32_t x = 0; x < sw; ++x)
+                    std::memcpy(&expanded[size_t(x) * 3], reader.At(x, y, scratch[0]), 3);
+            }
             expandedRow = y;
         }
         return expanded.data();
