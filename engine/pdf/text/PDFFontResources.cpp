@@ -43,16 +43,7 @@ void ReleasePDFFontResources()
     delete resources;
 }
 
-CPDFFontResources::CPDFFontResources()
-{
-    BuildBuiltinWidthTables();
-}
-
-void CPDFFontResources::BuildBuiltinWidthTables()
-{
-    for (const PDFStandardFontWidths& font : kStandardFontWidths)
-        m_widthTables.push_back(std::make_unique<CBuiltinWidthTable>(font));
-}
+CPDFFontResources::CPDFFontResources() = default;
 
 int32_t CPDFFontResources::LookupGlyphUnicode(std::string_view glyphName, uint32_t* values,
                                               bool useAGL) const
@@ -104,13 +95,18 @@ CPDFCMap* CPDFFontResources::GetCMap(std::string_view collection, std::string_vi
 
 const CBuiltinWidthTable* CPDFFontResources::GetBuiltinWidthTable(size_t index) const
 {
-    return index < m_widthTables.size() ? m_widthTables[index].get() : nullptr;
+    if (index >= kStandardFontCount)
+        return nullptr;
+    std::call_once(m_widthTablesBuilt[index], [this, index] {
+        m_widthTables[index] = std::make_unique<CBuiltinWidthTable>(kStandardFontWidths[index]);
+    });
+    return m_widthTables[index].get();
 }
 
 const CBuiltinWidthTable* CPDFFontResources::FindBuiltinWidthTable(std::string_view fontName) const
 {
-    for (const auto& table : m_widthTables)
-        if (fontName == table->GetFontName())
-            return table.get();
+    for (size_t i = 0; i < kStandardFontCount; ++i)
+        if (fontName == kStandardFontWidths[i].fontName)
+            return GetBuiltinWidthTable(i);
     return nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -49,13 +50,13 @@ public:
 
     // The width table of a standard font, by index (the order of
     // kStandardFontWidths) or by its exact name; null when there is none.
+    // A font's table is built when it is first asked for.
     const CBuiltinWidthTable* GetBuiltinWidthTable(size_t index) const;
     const CBuiltinWidthTable* FindBuiltinWidthTable(std::string_view fontName) const;
 
 private:
-    void BuildBuiltinWidthTables();
-
-    std::vector<std::unique_ptr<CBuiltinWidthTable>> m_widthTables;
+    mutable std::once_flag m_widthTablesBuilt[kStandardFontCount];
+    mutable std::unique_ptr<CBuiltinWidthTable> m_widthTables[kStandardFontCount];
     CToUnicodeCache m_toUnicodeCache;
     CCMapCache m_cmapCache;
 };
