@@ -153,7 +153,7 @@ CRenderCanvas* CDPKSkiaOutputSystem::CreateDeviceCanvas(int kind, const __DK_BIT
     if (stride > INT_MAX || stride % 4 != 0 || stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width))
         return nullptr;
     // The page is drawn as opaque pixels with alpha.
-    MakeDeviceRowsOpaque(target->pbyBuffer, width, height, static_cast<int32_t>(stride));
+    if (!target->bOpaque) MakeDeviceRowsOpaque(target->pbyBuffer, width, height, static_cast<int32_t>(stride));
     cairo_surface_t* surface = cairo_image_surface_create_for_data(target->pbyBuffer, CAIRO_FORMAT_ARGB32, width,
                                                                    height, static_cast<int>(stride));
     std::unique_ptr<CRenderCanvas> canvas = CRenderCanvas::Create(surface);
