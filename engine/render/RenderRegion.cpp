@@ -177,7 +177,8 @@ bool WholePixelRectangle(const CRenderPath& path, CRenderIRect* rect) {
     for (size_t i = 0; i < 4; ++i) {
         const CRenderPoint& a = points[i];
         const CRenderPoint& b = points[(i + 1) % 4];
-        if (a.x != std::floor(a.x) || a.y != std::floor(a.y) || std::fabs(a.x) > kLimit || std::fabs(a.y) > kLimit)
+        if (a.x != std::floor(a.x) || a.y != std::floor(a.y) || std::fabs(double(a.x)) > double(kLimit) ||
+            std::fabs(double(a.y)) > double(kLimit))
             return false;
         // Sides alternate: the first horizontal and the next vertical, or
         // the other way round.
