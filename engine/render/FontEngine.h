@@ -280,8 +280,13 @@ private:
         int32_t top = 0;
         GlyphBitmap bitmap;
     };
-    // The coverage of the mask under key, false without an outline.
-    bool RenderTurnedMask(const FontRequest& font, uint32_t index, const TurnedKey& key, TurnedMask* mask);
+    // Makes the mask under key; filled tells whether it was (false for a
+    // glyph without an outline, or one too large to keep). False when the
+    // glyph cannot be loaded.
+    bool RenderTurnedMask(const FontRequest& font, uint32_t index, const TurnedKey& key, TurnedMask* mask,
+                          bool* filled);
+    // The most pixels a turned mask holds.
+    static constexpr int64_t kTurnedMaskPixels = int64_t(4) * kTurnedMaskEm * kTurnedMaskEm;
     // The most bytes of coverage the turned masks keep; past it they are
     // dropped and made again as they are drawn.
     static constexpr size_t kTurnedBytesLimit = size_t(8) << 20;

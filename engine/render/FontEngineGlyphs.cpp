@@ -565,8 +565,9 @@ size_t CFontEngine::TurnedKeyHash::operator()(const TurnedKey& key) const {
     return size_t(h);
 }
 
-bool CFontEngine::RenderTurnedMask(const FontRequest& font, uint32_t index, const TurnedKey& key, TurnedMask* mask) {
-    bool filled = false;
+bool CFontEngine::RenderTurnedMask(const FontRequest& font, uint32_t index, const TurnedKey& key, TurnedMask* mask,
+                                   bool* filled) {
+    *filled = false;
     const bool loaded = WithOutline(font, index, true, [&](FT_Outline& source) {
         FT_Outline outline{};
         if (FT_Outline_New(m_library, FT_UInt(source.n_points), source.n_contours, &outline) != 0) return;
@@ -599,8 +600,14 @@ bool CFontEngine::RenderTurnedMask(const FontRequest& font, uint32_t index, cons
         bitmap.width = int32_t(right - left);
         bitmap.rows = int32_t(top - bottom);
         bitmap.pitch = bitmap.width;
+        // Points far outside the em (a damaged program) are filled from the
+        // outline as a path, which the device clips.
+        if (int64_t(bitmap.width) * bitmap.rows > kTurnedMaskPixels) {
+            FT_Outline_Done(m_library, &outline);
+            return;
+        }
         bitmap.pixels.assign(size_t(bitmap.width) * size_t(bitmap.rows), 0);
-        filled = true;
+        *filled = true;
         if (!bitmap.pixels.empty()) {
             FT_Outline_Translate(&outline, -left * 64, -bottom * 64);
             FT_Bitmap target;
@@ -611,11 +618,11 @@ bool CFontEngine::RenderTurnedMask(const FontRequest& font, uint32_t index, cons
             target.buffer = bitmap.pixels.data();
             target.pixel_mode = FT_PIXEL_MODE_GRAY;
             target.num_grays = 256;
-            filled = FT_Outline_Get_Bitmap(m_library, &outline, &target) == 0;
+            *filled = FT_Outline_Get_Bitmap(m_library, &outline, &target) == 0;
         }
         FT_Outline_Done(m_library, &outline);
     });
-    return loaded && filled;
+    return loaded;
 }
 
 bool CFontEngine::RenderTransformedGlyph(const FontRequest& font, const GlyphRequest& glyph,
@@ -667,8 +674,12 @@ bool CFontEngine::RenderTransformedGlyph(const FontRequest& font, const GlyphReq
             mask = &found->second;
             break;
         }
+        // A glyph that fails to load hinted is tried again unhinted, as its
+        // outline is; one without an outline to fill has no mask.
         TurnedMask made;
-        if (!RenderTurnedMask(font, index, key, &made)) continue;
+        bool filled = false;
+        if (!RenderTurnedMask(font, index, key, &made, &filled)) continue;
+        if (!filled) break;
         const size_t bytes = made.bitmap.pixels.size() + sizeof(TurnedMask);
         if (m_turnedBytes + bytes > kTurnedBytesLimit) {
             m_turnedMasks.clear();
