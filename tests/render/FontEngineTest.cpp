@@ -406,7 +406,7 @@ TEST_F(FontEngineTest, TurnedMasksAreKeptByGlyphMatrixAndPhase) {
         {"at a whole pixel", 'R', at(cosine, sine, 41, 50.5), true},
         {"just short of the next whole pixel", 'R', at(cosine, sine, 40.9, 50.5), false},
         {"another glyph", 'S', at(cosine, sine, 40.25, 50.5), true},
-        {"a matrix within 1/128 pixel an em", 'R', at(cosine + 1.0 / (128 * 64), sine, 40.25, 50.5), false},
+        {"a matrix within 1/512 pixel an em", 'R', at(cosine + 1.0 / (512 * 64), sine, 40.25, 50.5), false},
         {"turned a degree more", 'R', at(tilt, lift, 40.25, 50.5), true},
         {"mirrored", 'R', __DK_MATRIX{float(-cosine), float(sine), float(sine), float(cosine), 40.25f, 50.5f}, true},
     };
