@@ -37,10 +37,7 @@ if [ -z "$APP" ]; then
 fi
 
 if [ "$RUNS" -lt 5 ]; then RUNS=5; fi
-if [ -z "$APP" ] || [ ! -x "$APP" ] || [ -z "$ENGINE" ] || [ ! -x "$ENGINE" ]; then
-  echo "app-search: build lectra and lectra-engine first (or name them in LECTRA_APP and LECTRA_ENGINE)" >&2
-  exit 1
-fi
+lectra_bench_require app-search "LECTRA_APP / LECTRA_ENGINE" "lectra=$APP" "lectra-engine=$ENGINE"
 if [ -z "$BOOK" ] || [ ! -f "$BOOK" ]; then
   echo "app-search: no book (name one, or set LECTRA_CORPUS to the corpus's EPUB folder)" >&2
   exit 1
