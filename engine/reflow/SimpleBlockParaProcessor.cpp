@@ -15,6 +15,11 @@ namespace {
 // Latin letters take), and this many more.
 constexpr double kNarrowestAverageEms = 0.4;
 constexpr size_t kBreakReachMargin = 64;
+// A status is found from a fresh start of the breaking state at most this
+// many characters before it, with the statuses of this many characters
+// from there.
+constexpr size_t kBreakRestartReach = 96;
+constexpr size_t kBreakStretch = 64;
 // The character whose advance measures an em of the indent.
 constexpr wchar_t kIndentMeasure = 0x7684;
 constexpr wchar_t kFullwidthExclamation = 0xFF01;
@@ -187,6 +192,7 @@ int32_t CSimpleBlockParaProcessor::LayoutParagraph(const std::wstring& text, int
     // The breaks are found as far as the lines reach (a page seldom takes
     // a long paragraph whole).
     m_breakStatus.assign(m_text.size() + 1, 255);
+    if (m_scratchStatus.size() < m_text.size()) m_scratchStatus.resize(m_text.size());
     m_breaksKnown = 0;
     // Vertical text sets quotation marks as brackets as it goes: its breaks
     // are those of the text as it came.
@@ -381,14 +387,22 @@ void CSimpleBlockParaProcessor::PlaceLineOnBaseline() {
 }
 
 void CSimpleBlockParaProcessor::FindBreaks(size_t length) {
-    length = std::min(length, m_text.size());
-    // The breaks over a beginning of the text are the whole text's but for
-    // the one after its last character.
-    VeskFindLineBreaks(m_text.c_str(), length, m_language.c_str(), m_breakStatus.data());
-    m_breaksKnown = length == m_text.size() ? length : length - 1;
+    FindBreaksFrom(0, length);
+    m_breaksKnown = std::max(m_breaksKnown, std::min(length, m_text.size()) - (length < m_text.size() ? 1 : 0));
+}
+
+void CSimpleBlockParaProcessor::FindBreaksFrom(size_t first, size_t end) {
+    end = std::min(end, m_text.size());
+    if (first >= end) return;
+    // The walk ends the text it is given at end: the status after its last
+    // character is the whole text's only at the text's end.
+    VeskFindLineBreaksQuick(m_text.c_str() + first, end - first, m_language.c_str(), m_scratchStatus.data());
+    const size_t known = end == m_text.size() ? end : end - 1;
+    std::copy(m_scratchStatus.begin(), m_scratchStatus.begin() + std::ptrdiff_t(known - first),
+              m_breakStatus.begin() + std::ptrdiff_t(first));
     // A slash before a Latin character (a web address, a date) is no break,
     // and justification adds no space after it either.
-    for (size_t i = 0; i < m_breaksKnown && i + 1 < m_text.size(); ++i) {
+    for (size_t i = first; i < known && i + 1 < m_text.size(); ++i) {
         if (m_text[i] == L'/' && static_cast<uint32_t>(m_text[i + 1]) <= 255) m_breakStatus[i] = 2;
     }
 }
@@ -403,11 +417,20 @@ size_t CSimpleBlockParaProcessor::FirstBreakReach() const {
 }
 
 uint8_t CSimpleBlockParaProcessor::BreakStatus(size_t index) {
-    // Then at least twice what is known, so a paragraph that runs on costs
-    // its length a few times at most.
-    if (index >= m_breaksKnown && index < m_text.size())
-        FindBreaks(std::max({index + 2, 2 * m_breaksKnown, m_breaksKnown ? 0 : FirstBreakReach()}));
-    return index < m_breakStatus.size() ? m_breakStatus[index] : 255;
+    if (index >= m_text.size()) return index < m_breakStatus.size() ? m_breakStatus[index] : 255;
+    if (m_breakStatus[index] != 255) return m_breakStatus[index];
+    // Most statuses a line asks for lie at its end: they are found from a
+    // character shortly before that starts the breaking state afresh, a
+    // stretch at a time.
+    const size_t restart = VeskLineBreakRestart(m_text.c_str(), index, kBreakRestartReach);
+    if (restart != VeskNoLineBreakRestart) {
+        FindBreaksFrom(restart, std::max(index + 2, restart + kBreakStretch));
+        return m_breakStatus[index];
+    }
+    // Else from the text's start, then at least twice what is known, so a
+    // paragraph that runs on costs its length a few times at most.
+    FindBreaks(std::max({index + 2, 2 * m_breaksKnown, m_breaksKnown ? 0 : FirstBreakReach()}));
+    return m_breakStatus[index];
 }
 
 size_t CSimpleBlockParaProcessor::FindBreak() {

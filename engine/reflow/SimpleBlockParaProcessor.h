@@ -132,6 +132,9 @@ private:
     uint8_t BreakStatus(size_t index);
     // Finds the statuses over the text's first `length` characters.
     void FindBreaks(size_t length);
+    // Finds the statuses of text[first, end) walking from first, which is
+    // the text's start or a fresh start of the breaking state.
+    void FindBreaksFrom(size_t first, size_t end);
     // How far the first search for breaks reaches: about what the rest of
     // the frame holds.
     size_t FirstBreakReach() const;
@@ -194,6 +197,7 @@ private:
     double m_previousBaseline = 0;
     std::vector<ParaGlyph> m_glyphs;
     std::vector<uint8_t> m_breakStatus;
+    std::vector<uint8_t> m_scratchStatus;
     size_t m_breaksKnown = 0;  // the statuses before this index are found
     CVeskEnviroment m_rules;
     std::wstring m_text;
