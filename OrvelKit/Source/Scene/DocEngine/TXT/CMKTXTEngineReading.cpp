@@ -70,9 +70,12 @@ bool CMKTXTWindow::fill(std::string_view bytes, int64_t fileStart, int32_t codin
     offsets.clear();
     const bool utf8 = coding == CMKTXTCodec::kCodingUTF8 || coding == CMKTXTCodec::kCodingUTF8Mark;
     if (!utf8 && coding != CMKTXTCodec::kCodingGB18030) return false;
-    std::optional<plat::Str> decoded = CMKTXTCodec::decode(bytes, coding);
-    if (!decoded) return false;
-    std::u32string codes = plat::str::toUtf32(*decoded);
+    std::u32string codes;
+    if (!CMKTXTCodec::decodeCodePoints(bytes, coding, &codes)) {
+        std::optional<plat::Str> decoded = CMKTXTCodec::decode(bytes, coding);
+        if (!decoded) return false;
+        codes = plat::str::toUtf32(*decoded);
+    }
     // Each character's length from its first bytes; a count that differs
     // from the decoded one leaves the window empty.
     offsets.reserve(codes.size() + 1);
