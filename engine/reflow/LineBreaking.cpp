@@ -85,10 +85,12 @@ QuickBreaks& QuickBreaksFor(const char* language) {
 
 }  // namespace
 
+bool VeskIsLineBreakRestart(const wchar_t* text, size_t at) { return at == 0 || FreshKind(text[at]) != kNotFresh; }
+
 size_t VeskLineBreakRestart(const wchar_t* text, size_t index, size_t reach) {
     const size_t lowest = index > reach ? index - reach : 0;
     for (size_t at = index; at > lowest; --at)
-        if (FreshKind(text[at]) != kNotFresh) return at;
+        if (VeskIsLineBreakRestart(text, at)) return at;
     return lowest == 0 ? 0 : VeskNoLineBreakRestart;
 }
 

@@ -36,4 +36,5 @@ void VeskFindLineBreaksQuick(const wchar_t* text, size_t count, const char* lang
 // common ideograph). VeskNoLineBreakRestart when there is none within
 // reach.
 constexpr size_t VeskNoLineBreakRestart = static_cast<size_t>(-1);
+bool VeskIsLineBreakRestart(const wchar_t* text, size_t at);
 size_t VeskLineBreakRestart(const wchar_t* text, size_t index, size_t reach);

@@ -184,6 +184,7 @@ int32_t CSimpleBlockParaProcessor::LayoutParagraph(const std::wstring& text, int
     m_selectedWideFlag = -1;
     m_language = language ? language : "zh";
     m_text = text;
+    m_recording = (flags & 1) == 0;
     if (!m_engine) return kFontFailed;
 
     if (m_hyphenationMode == kHyphenationAutomatic)
@@ -214,6 +215,7 @@ int32_t CSimpleBlockParaProcessor::LayoutParagraph(const std::wstring& text, int
 // kFontFailed when the first character's font cannot be selected.
 int32_t CSimpleBlockParaProcessor::StartLine(int32_t indentFlag, double* pen) {
     m_glyphs.clear();
+    m_looks.clear();
     m_lineStart = m_current;
     *pen = 0;
     bool changed = false;
@@ -380,7 +382,7 @@ void CSimpleBlockParaProcessor::PlaceLineOnBaseline() {
         baseline = m_previousBaseline + m_aboveExtent * m_lineSpacing;
     else
         baseline = m_previousBaseline + m_aboveExtent;
-    for (ParaGlyph& glyph : m_glyphs) glyph.crossPosition += baseline;
+    for (ParaGlyphLook& look : m_looks) look.crossPosition += baseline;
     m_baseline = m_previousBaseline = baseline;
     m_previousDescent = m_minDescent;
     m_previousLineHeight = m_maxLineHeight;
@@ -420,11 +422,20 @@ uint8_t CSimpleBlockParaProcessor::BreakStatus(size_t index) {
     if (index >= m_text.size()) return index < m_breakStatus.size() ? m_breakStatus[index] : 255;
     if (m_breakStatus[index] != 255) return m_breakStatus[index];
     // Most statuses a line asks for lie at its end: they are found from a
-    // character shortly before that starts the breaking state afresh, a
-    // stretch at a time.
-    const size_t restart = VeskLineBreakRestart(m_text.c_str(), index, kBreakRestartReach);
+    // character shortly before that starts the breaking state afresh, as
+    // early as the statuses not known yet allow, up to the next known one.
+    const size_t lowest = index > kBreakRestartReach / 2 ? index - kBreakRestartReach / 2 : 0;
+    size_t first = index;
+    while (first > lowest && m_breakStatus[first - 1] == 255) --first;
+    size_t restart = first;
+    while (restart < index && !VeskIsLineBreakRestart(m_text.c_str(), restart)) ++restart;
+    if (!VeskIsLineBreakRestart(m_text.c_str(), restart))
+        restart = VeskLineBreakRestart(m_text.c_str(), index, kBreakRestartReach);
     if (restart != VeskNoLineBreakRestart) {
-        FindBreaksFrom(restart, std::max(index + 2, restart + kBreakStretch));
+        const size_t most = std::max(index + 2, restart + kBreakStretch);
+        size_t end = index + 1;
+        while (end < most && end < m_text.size() && m_breakStatus[end] == 255) ++end;
+        FindBreaksFrom(restart, end + 1);
         return m_breakStatus[index];
     }
     // Else from the text's start, then at least twice what is known, so a
@@ -534,27 +545,41 @@ void CSimpleBlockParaProcessor::AddGlyph(wchar_t ch, double position, double adv
     glyph.expansionMark = glyph.visible;
     glyph.position = position;
     glyph.advance = advance;
-    glyph.wide = m_engine->IsWideChar(ch) ? 1 : 0;
-    glyph.rotated = IsVertical() && !m_engine->IsUpright(ch) ? 1 : 0;
-    if (IsVertical() && glyph.wide) {
+    // A layout that only counts asks the font engine the same questions but
+    // keeps no looks.
+    ParaGlyphLook* look = m_recording ? &m_looks.emplace_back() : nullptr;
+    const auto metrics = [&]() -> GlyphMetrics* {
+        if (look) return &look->metrics;
+        m_discardedMetrics = GlyphMetrics{};
+        return &m_discardedMetrics;
+    };
+    const bool vertical = IsVertical();
+    const bool wide = (look || vertical) && m_engine->IsWideChar(ch);
+    const bool rotated = vertical && !m_engine->IsUpright(ch);
+    uint32_t substitute = 0;
+    if (vertical && wide) {
         uint8_t substituted = 0;
-        const uint32_t vertical = m_engine->GetVerticalGlyph(ch, &substituted);
-        m_engine->GetGlyphMetrics(vertical, &glyph.metrics);
-        if (substituted) glyph.substituteGlyph = vertical;
+        const uint32_t verticalGlyph = m_engine->GetVerticalGlyph(ch, &substituted);
+        m_engine->GetGlyphMetrics(verticalGlyph, metrics());
+        if (substituted) substitute = verticalGlyph;
     }
-    const bool exclamationInColumn = IsVertical() && IsExclamationOrQuestion(ch);
+    const bool exclamationInColumn = vertical && IsExclamationOrQuestion(ch);
     if (state != 0 && state <= advance) {
         glyph.minAdvance = state;
         glyph.fullAdvance = fullAdvance;
-        if (!IsVertical()) m_engine->GetCharMetrics(ch, &glyph.metrics);
+        if (!vertical) m_engine->GetCharMetrics(ch, metrics());
     } else if (m_compressPunctuation && m_rules.IsSqueezable(ch) && !exclamationInColumn) {
         glyph.minAdvance = std::max(InkExtent(ch), advance / 2);
         glyph.fullAdvance = advance;
-        if (!IsVertical()) m_engine->GetCharMetrics(ch, &glyph.metrics);
+        if (!vertical) m_engine->GetCharMetrics(ch, metrics());
     }
-    glyph.lineHeight = m_fontLineHeight;
-    glyph.ascent = m_fontAscent;
-    glyph.descent = m_fontDescent;
+    if (!look) return;
+    look->wide = wide ? 1 : 0;
+    look->rotated = rotated ? 1 : 0;
+    look->substituteGlyph = substitute;
+    look->lineHeight = m_fontLineHeight;
+    look->ascent = m_fontAscent;
+    look->descent = m_fontDescent;
 }
 
 void CSimpleBlockParaProcessor::EmitLine(int32_t flags) {
@@ -571,50 +596,52 @@ void CSimpleBlockParaProcessor::EmitLine(int32_t flags) {
             line.dLeft = first->position;
             line.dRight = last->position + m_engine->GetCharAdvance(last->character);
         }
-        line.dBaseline = m_glyphs.front().crossPosition;
+        line.dBaseline = m_looks.front().crossPosition;
         line.dAscent = m_maxAscent;
         line.dDescent = m_minDescent;
         m_enumerator->AddLine(line);
 
         const double wideHalf = m_wideFont.size / 2;
-        for (const ParaGlyph& g : m_glyphs) {
+        for (size_t i = 0; i < m_glyphs.size(); ++i) {
+            const ParaGlyph& g = m_glyphs[i];
+            const ParaGlyphLook& l = m_looks[i];
             __MP_CHARINFO info = {};
             info.nChar = g.character;
             info.bVisible = g.visible != 0;
             info.bHyphen = g.insertedHyphen != 0;
-            info.nWide = g.wide;
-            info.nRotated = g.rotated;
-            info.nGlyph = g.substituteGlyph;
-            const GlyphMetrics& m = g.metrics;
+            info.nWide = l.wide;
+            info.nRotated = l.rotated;
+            info.nGlyph = l.substituteGlyph;
+            const GlyphMetrics& m = l.metrics;
             double along = g.position;
-            double across = g.crossPosition;
+            double across = l.crossPosition;
             if (!IsVertical()) {
-                info.box = {g.position, g.crossPosition - g.ascent, g.position + g.advance,
-                            g.crossPosition - g.descent};
+                info.box = {g.position, l.crossPosition - l.ascent, g.position + g.advance,
+                            l.crossPosition - l.descent};
                 if (IsCompressedGlyph(g) && g.advance < m.horiAdvance)
                     along -= CompressedOriginShift(m.horiAdvance, g.advance, m.horiBearingX, m.width);
             } else {
-                info.box = {g.position, g.crossPosition - g.lineHeight / 2, g.position + g.advance,
-                            g.crossPosition + g.lineHeight / 2};
+                info.box = {g.position, l.crossPosition - l.lineHeight / 2, g.position + g.advance,
+                            l.crossPosition + l.lineHeight / 2};
                 const int k = VerticalPunctuationIndex(g.character);
-                if (g.rotated) {
-                    across = (g.wide && m.horiBearingY != 0)
-                                 ? m.horiBearingY + g.crossPosition - m.height / 2
-                                 : g.descent + g.crossPosition + g.lineHeight / 2;
-                    if (g.wide && IsCompressedGlyph(g) && g.advance < m.horiAdvance)
+                if (l.rotated) {
+                    across = (l.wide && m.horiBearingY != 0)
+                                 ? m.horiBearingY + l.crossPosition - m.height / 2
+                                 : l.descent + l.crossPosition + l.lineHeight / 2;
+                    if (l.wide && IsCompressedGlyph(g) && g.advance < m.horiAdvance)
                         along -= CompressedOriginShift(m.horiAdvance, g.advance, m.horiBearingX, m.width);
-                } else if (!g.substituteGlyph && k >= 0) {
+                } else if (!l.substituteGlyph && k >= 0) {
                     if ((m_punctuationStyle == 2 && k > 2) || m_punctuationStyle == 1) {
                         along = g.position + m.vertBearingY + m.horiBearingY;
-                        across = m.horiBearingX + g.crossPosition + m.width / 2;
+                        across = m.horiBearingX + l.crossPosition + m.width / 2;
                     } else {
                         along = g.position + m.horiBearingY + g.advance / 10;
-                        across = m.horiBearingX + m.width + g.crossPosition - wideHalf +
-                                 g.lineHeight / 10;
+                        across = m.horiBearingX + m.width + l.crossPosition - wideHalf +
+                                 l.lineHeight / 10;
                     }
                 } else {
                     along = g.position + m.vertBearingY + m.horiBearingY;
-                    across = g.crossPosition + wideHalf;
+                    across = l.crossPosition + wideHalf;
                     if (IsCompressedGlyph(g) && g.advance < m.vertAdvance)
                         along -= CompressedOriginShift(m.vertAdvance, g.advance, m.vertBearingY, m.height);
                 }
