@@ -84,14 +84,7 @@ const char* GuessByBlocks(const std::vector<const std::wstring*>& dominant, Lati
     return kChinese;
 }
 
-// A trigram as one key whose order is the code point order: 21 bits a
-// character. False when a character does not fit.
-bool PackTrigram(wchar_t a, wchar_t b, wchar_t c, uint64_t* key) {
-    const uint32_t x = static_cast<uint32_t>(a), y = static_cast<uint32_t>(b), z = static_cast<uint32_t>(c);
-    if ((x | y | z) >= (1u << 21)) return false;
-    *key = (uint64_t(x) << 42) | (uint64_t(y) << 21) | z;
-    return true;
-}
+bool PackTrigram(wchar_t a, wchar_t b, wchar_t c, uint64_t* key) { return PackTrigramKey(a, b, c, key); }
 
 Trigram UnpackTrigram(uint64_t key) {
     return Trigram{static_cast<wchar_t>(key >> 42), static_cast<wchar_t>((key >> 21) & 0x1FFFFF),
@@ -117,11 +110,12 @@ bool ProfileHead(std::wstring_view text, std::vector<TrigramEntry>* head) {
     thread_local std::vector<uint64_t> keys;
     thread_local std::vector<int32_t> counts;
     thread_local std::vector<size_t> used;
+    // Only the first `capacity` slots take this text's trigrams: a table
+    // grown for a long text would spread a short one's over the caches.
     if (keys.size() < capacity) {
         keys.assign(capacity, kEmpty);
         counts.assign(capacity, 0);
     }
-    capacity = keys.size();
     used.clear();
     struct Empty {
         ~Empty() {
@@ -267,16 +261,28 @@ std::vector<TrigramEntry> CLanguageGuesser::BuildProfile(std::wstring_view text)
 int32_t CLanguageGuesser::Distance(const std::vector<TrigramEntry>& profile,
                                    const TrigramModel& model) const {
     const CodePointLess less;
+    // A loaded model's trigrams are also packed as keys in the same order:
+    // the same search, comparing one number.
+    const bool byKey = !model.keys.empty() && model.keys.size() == model.trigrams.size();
+    const auto find = [&](const Trigram& t) -> const TrigramEntry* {
+        uint64_t key = 0;
+        if (byKey && PackTrigram(t[0], t[1], t[2], &key)) {
+            auto found = std::lower_bound(model.keys.begin(), model.keys.end(), key);
+            if (found == model.keys.end() || *found != key) return nullptr;
+            return &model.trigrams[static_cast<size_t>(found - model.keys.begin())];
+        }
+        auto found = std::lower_bound(
+            model.trigrams.begin(), model.trigrams.end(), t,
+            [&](const TrigramEntry& m, const Trigram& wanted) { return less(m.chars, wanted); });
+        return found != model.trigrams.end() && !less(t, found->chars) ? &*found : nullptr;
+    };
     int64_t sum = 0;
     size_t compared = 0;
     for (const TrigramEntry& entry : profile) {
         if (compared == kProfileEntries) break;
         const Trigram& t = entry.chars;
         if (IsDoubleSpace(t)) continue;
-        auto found = std::lower_bound(
-            model.trigrams.begin(), model.trigrams.end(), t,
-            [&](const TrigramEntry& m, const Trigram& key) { return less(m.chars, key); });
-        if (found != model.trigrams.end() && !less(t, found->chars)) {
+        if (const TrigramEntry* found = find(t)) {
             int64_t difference = static_cast<int64_t>(entry.value) - found->value;
             sum += difference < 0 ? -difference : difference;
         } else {

@@ -107,12 +107,13 @@ const TxtGB18030Tables& TxtGB18030() {
 bool TxtDecodeUTF8(std::string_view bytes, std::u32string* out) {
     const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = at + bytes.size();
-    out->clear();
-    out->reserve(bytes.size());
+    // Never more code points than bytes: written in place, then cut.
+    out->resize(bytes.size());
+    char32_t* put = out->data();
     while (at < end) {
         const unsigned lead = *at;
         if (lead < 0x80) {
-            out->push_back(lead);
+            *put++ = lead;
             ++at;
             continue;
         }
@@ -144,9 +145,10 @@ bool TxtDecodeUTF8(std::string_view bytes, std::u32string* out) {
         }
         // A byte-order mark is left to the converter.
         if (code == 0xFEFF) return false;
-        out->push_back(code);
+        *put++ = code;
         at += length;
     }
+    out->resize(static_cast<size_t>(put - out->data()));
     return true;
 }
 
@@ -154,12 +156,12 @@ bool TxtDecodeGB18030(std::string_view bytes, std::u32string* out) {
     const TxtGB18030Tables& tables = TxtGB18030();
     const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = at + bytes.size();
-    out->clear();
-    out->reserve(bytes.size());
+    out->resize(bytes.size());
+    char32_t* put = out->data();
     while (at < end) {
         const unsigned lead = *at;
         if (lead < 0x80) {
-            out->push_back(lead);
+            *put++ = lead;
             ++at;
             continue;
         }
@@ -177,8 +179,9 @@ bool TxtDecodeGB18030(std::string_view bytes, std::u32string* out) {
             at += 2;
         }
         if (code == 0 || code == 0xFEFF) return false;
-        out->push_back(code);
+        *put++ = code;
     }
+    out->resize(static_cast<size_t>(put - out->data()));
     return true;
 }
 
