@@ -125,6 +125,9 @@ void CSimpleBlockParaProcessor::ReadFontValues() {
 
 bool CSimpleBlockParaProcessor::SelectFontFor(wchar_t ch, bool* changed) {
     *changed = false;
+    // One font for all: the character's width class matters only to the
+    // space between Han and Latin.
+    if (m_singleFont && !m_spaceHanLatin) return true;
     m_wideFlag = m_engine->IsWideChar(ch) ? 1 : 0;
     if (m_singleFont || m_wideFlag == m_selectedWideFlag) return true;
     const SimpleFontRecord& record = m_wideFlag ? m_wideFont : m_narrowFont;

@@ -98,7 +98,35 @@ bool CMKTXTWindow::fill(std::string_view bytes, int64_t fileStart, int32_t codin
     offsets.push_back(static_cast<uint32_t>(at));
     text = std::move(codes);
     end = fileStart + static_cast<int64_t>(bytes.size());
+    this->bytes.assign(bytes);
     return true;
+}
+
+bool CMKTXTWindow::blockEnd(int64_t from, int64_t size, int64_t total, int64_t reach, int64_t* out) const {
+    if (offsets.empty() || from < start || from >= total) return false;
+    const int64_t read = std::min(from + size, total);
+    const auto byteAt = [&](int64_t offset) { return bytes[static_cast<size_t>(offset - start)]; };
+    if (read == total) {
+        *out = total;
+        return true;
+    }
+    if (read > end) return false;
+    if (TxtIsDelimiter(byteAt(read - 1))) {
+        *out = read;
+        return true;
+    }
+    const int64_t last = std::min(read + reach, total);
+    for (int64_t at = read; at < std::min(last, end); ++at) {
+        if (TxtIsDelimiter(byteAt(at))) {
+            *out = at + 1;
+            return true;
+        }
+    }
+    if (last == total && end == total) {
+        *out = total;
+        return true;
+    }
+    return false;
 }
 
 bool CMKTXTWindow::slice(int64_t from, int64_t to, std::u32string* out, size_t* first) const {
@@ -399,12 +427,16 @@ void CMKTXTEngine::ignoreInvalidChar(int64_t* offset) {
 bool CMKTXTEngine::layoutPageFrom(ISimpleBlockProcessor* processor, plat::Rect rcPage, int64_t start, int64_t* end,
                                   CMKTXTPage* page, bool* showsText, CMKTXTWindow* window) {
     if (!processor || start >= _totalFileLength) return false;
-    int64_t blockEnd = start;
-    std::string bytes;
-    if (!readNextBlockBytes(&blockEnd, &bytes)) return false;
     // The first page of a book mostly undecodable starts with the notice, a
     // paragraph of its own, unless it leaves no room for the book's text.
     plat::Str notice = start == _fileStartPos && !undecodableNotice_.empty() ? undecodableNotice_ + u"\r\n" : u"";
+    // A measured page's block ends where reading would end it, found in
+    // the window's bytes when they hold it.
+    int64_t blockEnd = start;
+    std::string bytes;
+    const bool endInWindow = !page && notice.empty() && window &&
+                             window->blockEnd(start, _pageBlockSize, _totalFileLength, kMaxLineExtension, &blockEnd);
+    if (!endInWindow && !readNextBlockBytes(&blockEnd, &bytes)) return false;
     // Measured pages take their text from the window when it holds the
     // block (the same code points as the block decoded alone).
     std::u32string text;
@@ -412,6 +444,7 @@ bool CMKTXTEngine::layoutPageFrom(ISimpleBlockProcessor* processor, plat::Rect r
     const bool inWindow = !page && notice.empty() && windowSlice(window, start, blockEnd, &text, &windowFirst);
     std::optional<CMKTXTBlock> block;
     if (!inWindow) {
+        if (endInWindow) bytes = readAt(start, blockEnd - start);
         block = decodeBlock(std::move(bytes), start);
         text = plat::str::toUtf32(block->text);
     }
