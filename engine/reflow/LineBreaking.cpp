@@ -54,13 +54,13 @@ int FreshKind(wchar_t ch) {
 constexpr wchar_t kKindSample[2] = {L'a', 0x4E2D};
 constexpr uint8_t kUnknown = 255;
 
-// The statuses found for a language: after a character of each kind,
-// before each character of the Basic Multilingual Plane, found on first
-// need; and at a space between two characters of the kinds.
+// The statuses found for a language, each on first need: after a
+// character of each kind, before each character of the Basic Multilingual
+// Plane; and after each such character between two of the kinds.
 struct QuickBreaks {
     std::string language;
     std::vector<uint8_t> before[2];
-    uint8_t spaceBetween[2][2];
+    std::vector<uint8_t> between[2][2];
 };
 
 QuickBreaks& QuickBreaksFor(const char* language) {
@@ -72,12 +72,7 @@ QuickBreaks& QuickBreaksFor(const char* language) {
     entry->language = wanted;
     for (int kind = 0; kind < 2; ++kind) {
         entry->before[kind].assign(0x10000, kUnknown);
-        for (int next = 0; next < 2; ++next) {
-            const wchar_t text[3] = {kKindSample[kind], L' ', kKindSample[next]};
-            uint8_t status[3];
-            VeskFindLineBreaks(text, 3, language, status);
-            entry->spaceBetween[kind][next] = status[1];
-        }
+        for (int next = 0; next < 2; ++next) entry->between[kind][next].assign(0x10000, kUnknown);
     }
     known.push_back(std::move(entry));
     return *known.back();
@@ -111,12 +106,19 @@ void VeskFindLineBreaksQuick(const wchar_t* text, size_t count, const char* lang
             }
             return found;
         }
-        if (text[i] == L' ' && i > 0) {
-            const int before = FreshKind(text[i - 1]);
-            const int after = FreshKind(text[i + 1]);
-            if (before != kNotFresh && after != kNotFresh) return quick.spaceBetween[before][after];
+        const auto code = static_cast<uint32_t>(text[i]);
+        if (i == 0 || code >= 0x10000 || code == 0xFFFF) return kUnknown;
+        const int before = FreshKind(text[i - 1]);
+        const int after = FreshKind(text[i + 1]);
+        if (before == kNotFresh || after == kNotFresh) return kUnknown;
+        uint8_t& found = quick.between[before][after][code];
+        if (found == kUnknown) {
+            const wchar_t three[3] = {kKindSample[before], text[i], kKindSample[after]};
+            uint8_t statuses[3];
+            VeskFindLineBreaks(three, 3, language, statuses);
+            found = statuses[1];
         }
-        return kUnknown;
+        return found;
     };
     // The rest is walked from the character of a kind before it (or the
     // text's start) through the character after it.

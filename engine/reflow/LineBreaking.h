@@ -25,8 +25,8 @@ enum : uint8_t {
 void VeskFindLineBreaks(const wchar_t* text, size_t count, const char* language, uint8_t* status);
 
 // The statuses VeskFindLineBreaks finds, read from tables where a Latin
-// letter or a common ideograph comes before (and at a space between two),
-// the library walking only the rest. The tables are the calling thread's,
+// letter or a common ideograph comes before (and at a character between
+// two), the library walking only the rest. The tables are the calling thread's,
 // one per language.
 void VeskFindLineBreaksQuick(const wchar_t* text, size_t count, const char* language, uint8_t* status);
 

@@ -397,12 +397,15 @@ bool CMKTXTEngine::isDirtyLineSaved(int64_t offset, int64_t length) const {
     return std::find(_dirtyLines.begin(), _dirtyLines.end(), std::make_pair(offset, length)) != _dirtyLines.end();
 }
 
-bool CMKTXTEngine::isNewParagraph(int64_t offset) {
+bool CMKTXTEngine::isNewParagraph(int64_t offset, const CMKTXTWindow* held) {
     int64_t window = CMKTXTCodec::isUTF16(_textCoding) ? 4 : 2;
     int64_t from = offset - window;
     if (from < _fileStartPos) return true;
     if (from >= _totalFileLength) return false;
-    std::string bytes = readAt(from, window);
+    // The bytes before it from a window that holds them, else read.
+    const bool inHeld = held && !held->offsets.empty() && from >= held->start && offset <= held->end;
+    std::string bytes = inHeld ? held->bytes.substr(static_cast<size_t>(from - held->start), static_cast<size_t>(window))
+                               : readAt(from, window);
     if (static_cast<int64_t>(bytes.size()) < window) return false;
     auto b = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
     switch (_textCoding) {
@@ -456,7 +459,7 @@ bool CMKTXTEngine::layoutPageFrom(ISimpleBlockProcessor* processor, plat::Rect r
 
         processor->SetRect(TxtPageBox(rcPage));
         if (auto* enumerator = processor->GetLayoutEnumerator()) enumerator->Clear();
-        uint8_t newParagraph = noticeChars > 0 || isNewParagraph(start) ? 1 : 0;
+        uint8_t newParagraph = noticeChars > 0 || isNewParagraph(start, inWindow ? window : nullptr) ? 1 : 0;
         int32_t result = processor->LayoutTextContinued(wide.c_str(), &newParagraph, page ? 0 : 1);
         ISimpleBlockLayoutEnumerator* enumerator = processor->GetLayoutEnumerator();
         if (!enumerator) return false;
