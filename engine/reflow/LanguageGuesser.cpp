@@ -126,16 +126,25 @@ bool ProfileHead(std::wstring_view text, std::vector<TrigramEntry>* head) {
             used.clear();
         }
     } empty;
+    for (wchar_t ch : text)
+        if (static_cast<uint32_t>(ch) >= (1u << 21)) return false;
+    // Each trigram's key from the previous one's: its last two characters
+    // and the next.
+    uint64_t* const keyAt = keys.data();
+    int32_t* const countAt = counts.data();
+    std::vector<size_t>& fresh = used;
+    const size_t mask = capacity - 1;
+    constexpr uint64_t kKeyBits = (uint64_t(1) << 63) - 1;
+    uint64_t key = (uint64_t(static_cast<uint32_t>(text[0])) << 21) | static_cast<uint32_t>(text[1]);
     for (size_t i = 0; i < count; ++i) {
-        uint64_t key = 0;
-        if (!PackTrigram(text[i], text[i + 1], text[i + 2], &key)) return false;
-        size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & (capacity - 1);
-        while (keys[slot] != kEmpty && keys[slot] != key) slot = (slot + 1) & (capacity - 1);
-        if (keys[slot] == kEmpty) {
-            keys[slot] = key;
-            used.push_back(slot);
+        key = ((key << 21) | static_cast<uint32_t>(text[i + 2])) & kKeyBits;
+        size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+        while (keyAt[slot] != kEmpty && keyAt[slot] != key) slot = (slot + 1) & mask;
+        if (keyAt[slot] == kEmpty) {
+            keyAt[slot] = key;
+            fresh.push_back(slot);
         }
-        ++counts[slot];
+        ++countAt[slot];
     }
     // Trigrams found more than once, by count and then code point order
     // (the profile's order), come first.
