@@ -1,6 +1,7 @@
 // Reading a plain-text book in blocks, the lines that do not decode, and
 // paging forward and back by byte offset.
 #include <algorithm>
+#include <string_view>
 
 #include "Scene/CMKLock.h"
 #include "Scene/DocEngine/TXT/CMKTXTEngine.h"
@@ -20,12 +21,14 @@ bool TxtIsBlank(char32_t c) { return c == ' ' || c == 0x3000 || c == '\t' || c =
 // heights tall.
 constexpr double kTxtTallBoxPages = 100;
 
-// The block's text as kit text for the processor: U+0000 (a binary file's)
-// would end the text early, so it is laid out as U+FFFD; the counts stay.
-std::wstring TxtKitText(const std::u32string& text) {
-    std::wstring wide(text.begin(), text.end());
-    for (wchar_t& c : wide)
-        if (c == 0) c = 0xFFFD;
+// The block's text (after a first part) as kit text for the processor:
+// U+0000 (a binary file's) would end the text early, so it is laid out as
+// U+FFFD; the counts stay.
+std::wstring TxtKitText(std::u32string_view text, std::u32string_view more = {}) {
+    std::wstring wide(text.size() + more.size(), L'\0');
+    wchar_t* put = wide.data();
+    for (std::u32string_view part : {text, more})
+        for (char32_t c : part) *put++ = c == 0 ? wchar_t(0xFFFD) : static_cast<wchar_t>(c);
     return wide;
 }
 
@@ -452,10 +455,9 @@ bool CMKTXTEngine::layoutPageFrom(ISimpleBlockProcessor* processor, plat::Rect r
         text = plat::str::toUtf32(block->text);
     }
     for (;;) {
-        std::u32string shown = plat::str::toUtf32(notice);
-        const auto noticeChars = static_cast<int64_t>(shown.size());
-        shown += text;
-        std::wstring wide = TxtKitText(shown);
+        const std::u32string noticeText = plat::str::toUtf32(notice);
+        const auto noticeChars = static_cast<int64_t>(noticeText.size());
+        const std::wstring wide = TxtKitText(noticeText, text);
 
         processor->SetRect(TxtPageBox(rcPage));
         if (auto* enumerator = processor->GetLayoutEnumerator()) enumerator->Clear();
@@ -465,7 +467,7 @@ bool CMKTXTEngine::layoutPageFrom(ISimpleBlockProcessor* processor, plat::Rect r
         if (!enumerator) return false;
         enumerator->Reset();
         int64_t laid = enumerator->GetCharCount();
-        if (laid < 1 || laid > static_cast<int64_t>(shown.size())) laid = static_cast<int64_t>(shown.size());
+        if (laid < 1 || laid > static_cast<int64_t>(wide.size())) laid = static_cast<int64_t>(wide.size());
         if (noticeChars > 0 && laid <= noticeChars && !text.empty()) {
             enumerator->Clear();
             notice.clear();
