@@ -45,6 +45,13 @@ bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
            });
 }
 
+// Whether a block with `count` of a text's `total` characters makes up its
+// share.
+bool TakesPart(int64_t count, int64_t total, const std::wstring& name) {
+    const int64_t share = count * 100 / total;
+    return share >= kDominantShare || (share >= kBasicLatinShare && name == kBasicLatin);
+}
+
 // The blocks of a text that make up its share, in block order, from the
 // characters counted in each block and the text's length.
 std::vector<const std::wstring*> DominantOf(const std::vector<int64_t>& counts, int64_t total) {
@@ -53,11 +60,8 @@ std::vector<const std::wstring*> DominantOf(const std::vector<int64_t>& counts, 
     if (total == 0) return names;
     for (size_t block = 0; block < counts.size() && block < data.blockNames.size(); ++block) {
         if (counts[block] == 0) continue;
-        int64_t share = counts[block] * 100 / total;
         const std::wstring& name = data.blockNames[block];
-        if (share >= kDominantShare || (share >= kBasicLatinShare && name == kBasicLatin)) {
-            names.push_back(&name);
-        }
+        if (TakesPart(counts[block], total, name)) names.push_back(&name);
     }
     return names;
 }
@@ -214,14 +218,26 @@ std::wstring CLanguageGuesser::FindBlocks(std::wstring_view text) const {
 
 std::vector<const std::wstring*> CLanguageGuesser::DominantBlocks(std::wstring_view text) const {
     const LanguageData& data = GetLanguageData();
-    std::vector<int64_t> counts(data.blockNames.size(), 0);
+    // The counts are the thread's, only the blocks the text touches looked
+    // at and emptied again.
+    thread_local std::vector<int64_t> counts;
+    thread_local std::vector<size_t> touched;
+    if (counts.size() < data.blockNames.size()) counts.resize(data.blockNames.size(), 0);
+    touched.clear();
     for (wchar_t ch : text) {
         uint32_t code = static_cast<uint32_t>(ch);
         if (code >= 0x10000) continue;
         size_t block = static_cast<size_t>(data.blockTable[code / 16]);
-        if (block < counts.size()) ++counts[block];
+        if (block < data.blockNames.size() && counts[block]++ == 0) touched.push_back(block);
     }
-    return DominantOf(counts, static_cast<int64_t>(text.size()));
+    std::sort(touched.begin(), touched.end());
+    std::vector<const std::wstring*> names;
+    for (size_t block : touched) {
+        if (TakesPart(counts[block], static_cast<int64_t>(text.size()), data.blockNames[block]))
+            names.push_back(&data.blockNames[block]);
+        counts[block] = 0;
+    }
+    return names;
 }
 
 const char* CLanguageGuesser::BestOf(std::wstring_view text,
