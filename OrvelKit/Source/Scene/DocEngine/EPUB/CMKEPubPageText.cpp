@@ -77,6 +77,19 @@ void CMKEPubPage::searchingFor(const std::shared_ptr<plat::Dict>& search) {
         return;
     }
     const bool wasParsed = isChapterParsedLocked(c);
+    // A chapter whose text cannot hold the title is passed in one step,
+    // without laying it out: its pages would all have been searched without
+    // a hit.
+    if (k == 1 && !chapterMayHoldLocked(chapter, title)) {
+        if (c + 1 <= nTotalNumber()) {
+            search->set(kCMKPosChapter, c + 1);
+            search->set(kCMKPosPage, int64_t{1});
+        } else {
+            search->set(kCMKSearchIsEnd, true);
+        }
+        search->set(kCMKSearchResultsArray, plat::Array::make());
+        return;
+    }
     applyLayoutLocked(pageSize);
     const int32_t kitPage = EPubTextKitNumber(k);
     IEPKPage* page = kitPage ? chapter->GetPageByNumber(kitPage, nullptr) : nullptr;
@@ -166,6 +179,15 @@ void CMKEPubPage::searchingFor(const std::shared_ptr<plat::Dict>& search) {
     search->set(kCMKSearchResultsArray, results);
     if (next) chapter->ReleasePage(next);
     if (page) chapter->ReleasePage(page);
+}
+
+bool CMKEPubPage::chapterMayHoldLocked(IEPKChapter* chapter, const plat::Str& title) {
+    if (!textCheckBeforeSearch_) return true;
+    wchar_t* text = CMKDocEngineBuilder::NSStringToWCharArray(title);
+    bool may = true;
+    chapter->MayFindText(text, &may);
+    CMKDocEngineBuilder::deleteWChar(text);
+    return may;
 }
 
 // ---- Selection ---------------------------------------------------------------------------
