@@ -52,9 +52,9 @@ struct EPubSearchOutcome {
     int64_t steps = 0;
 };
 
-// Every hit of the title in the chapters up to lastChapter, stepping as the
-// search screen does, on a book opened for this search alone.
-EPubSearchOutcome EPubSearchRun(const std::string& path, const std::string& title, bool check, int64_t lastChapter) {
+// Every hit of the title in chapters first to last, stepping as the search
+// screen does, on a book opened for this search alone.
+EPubSearchOutcome EPubSearchRun(const std::string& path, const std::string& title, int64_t first, int64_t last) {
     EPubSearchOutcome outcome;
     auto engine = std::make_shared<CMKEPubEngine>();
     if (engine->openBookfromPath(plat::str::fromUtf8(path)) != CMKDocEngine::kOpenDone) {
@@ -62,11 +62,11 @@ EPubSearchOutcome EPubSearchRun(const std::string& path, const std::string& titl
         return outcome;
     }
     engine->getOutlineInBackground();
-    engine->epubStrategy()->setTextCheckBeforeSearch(check);
     auto search = plat::Dict::make();
     search->set(kCMKSearchTitle, plat::str::fromUtf8(title));
+    search->set(kCMKPosChapter, first);
     while (!search->get(kCMKSearchIsEnd).toBool() && outcome.steps < 200000 &&
-           (!search->has(kCMKPosChapter) || search->get(kCMKPosChapter).toInt() <= lastChapter)) {
+           search->get(kCMKPosChapter).toInt() <= last) {
         engine->searchingFor(search);
         ++outcome.steps;
         auto results = search->get(kCMKSearchResultsArray).array();
@@ -75,6 +75,49 @@ EPubSearchOutcome EPubSearchRun(const std::string& path, const std::string& titl
     }
     engine->closeBook();
     return outcome;
+}
+
+// The hits of every title in chapters first to last from searching every
+// laid-out page: the titles' searches step together, page by page, over one
+// book that keeps each chapter parsed while they pass it, so that a page is
+// laid out once for all of them.
+std::vector<EPubSearchOutcome> EPubSearchReference(const std::string& path, const std::vector<std::string>& titles,
+                                                   int64_t first, int64_t last) {
+    std::vector<EPubSearchOutcome> outcomes(titles.size());
+    auto engine = std::make_shared<CMKEPubEngine>();
+    if (titles.empty() || engine->openBookfromPath(plat::str::fromUtf8(path)) != CMKDocEngine::kOpenDone) {
+        ADD_FAILURE() << path << " does not open";
+        return outcomes;
+    }
+    engine->getOutlineInBackground();
+    engine->epubStrategy()->setTextCheckBeforeSearch(false);
+    std::vector<std::shared_ptr<plat::Dict>> searches;
+    for (const std::string& title : titles) {
+        searches.push_back(plat::Dict::make());
+        searches.back()->set(kCMKSearchTitle, plat::str::fromUtf8(title));
+        searches.back()->set(kCMKPosChapter, first);
+        searches.back()->set(kCMKPosPage, int64_t{1});
+    }
+    const auto& lead = searches.front();
+    for (int64_t steps = 0; !lead->get(kCMKSearchIsEnd).toBool() && steps < 200000 &&
+                            lead->get(kCMKPosChapter).toInt() <= last;
+         ++steps) {
+        const int64_t chapter = lead->get(kCMKPosChapter).toInt(), page = lead->get(kCMKPosPage).toInt();
+        if (page == 1) engine->epubStrategy()->setParsedChapterWithSize(chapter, kEPubSearchPage);
+        for (size_t i = 0; i < searches.size(); ++i) {
+            if (searches[i]->get(kCMKPosChapter).toInt() != chapter || searches[i]->get(kCMKPosPage).toInt() != page) {
+                ADD_FAILURE() << "the search for " << titles[i] << " left the others' page";
+                return outcomes;
+            }
+            engine->searchingFor(searches[i]);
+            ++outcomes[i].steps;
+            auto results = searches[i]->get(kCMKSearchResultsArray).array();
+            for (size_t j = 0; results && j < results->size(); ++j)
+                if (auto hit = results->at(j).dict()) outcomes[i].hits.push_back(EPubSearchDescribe(*hit));
+        }
+    }
+    engine->closeBook();
+    return outcomes;
 }
 
 class EPubSearchCheckTest : public ::testing::Test {
@@ -102,16 +145,22 @@ TEST_F(EPubSearchCheckTest, TheFixtureBookGivesTheHitsOfEveryPageSearched) {
         {"CAF\u00c9", 1},    {"\u00e9cole", 1},   {"ecole", 0},          {"na\u00efve", 1},
         {"ten miles", 0},    {"ten\u00a0miles", 1}, {"foobar", 0},       {"foo\u200bbar", 1},
         {"up-down", 0},      {"QUIET", 1},        {"quiet words", 1},    {"small caps", 1},
-        {"Every Word", 1},   {"loud", 1},         {"1.", -1},            {"alpha", 1},
-        {"cell two", 1},     {"one cell", -1},    {"\u5317\u4eac", 1},   {"\u03b2\u03b3", 1},
+        {"Every Word", 1},   {"loud", 1},         {"1.", 1},             {"alpha", 1},
+        {"1. alpha", 1},     {"\u2022", 1},       {"a. delta", 1},       {"b.", 1},
+        {"beta gamma", 0},   {"alphabeta", 0},    {"cell two cell", 1},  {"cell one cell", 1},
+        {"\u5317\u4eac", 1},   {"\u03b2\u03b3", 1},
         {"\u03b1\u03b2\u03b3 \u03b1", 1},         {"zzq", 0},            {"e", 1},
         {"nothing to see nothing", 1},            {"see plain", 0},
     };
     const std::string path = orvelepub::EPubFixture("search.epub");
-    for (const Case& c : cases) {
+    std::vector<std::string> titles;
+    for (const Case& c : cases) titles.push_back(c.title);
+    const std::vector<EPubSearchOutcome> references = EPubSearchReference(path, titles, 1, 1000);
+    for (size_t i = 0; i < titles.size(); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.title);
-        const EPubSearchOutcome reference = EPubSearchRun(path, c.title, false, 1000);
-        const EPubSearchOutcome checked = EPubSearchRun(path, c.title, true, 1000);
+        const EPubSearchOutcome& reference = references[i];
+        const EPubSearchOutcome checked = EPubSearchRun(path, c.title, 1, 1000);
         EXPECT_EQ(reference.hits, checked.hits);
         EXPECT_LE(checked.steps, reference.steps);
         if (c.found >= 0) {
@@ -132,12 +181,20 @@ TEST_F(EPubSearchCheckTest, TheCorpusBooksGiveTheHitsOfEveryPageSearched) {
     for (const auto& file : std::filesystem::directory_iterator(folder)) {
         if (file.path().extension() != ".epub") continue;
         ++books;
-        for (const char* title : {"which", "tion of", "Chapter", "\u3057\u305f", "zq"}) {
-            SCOPED_TRACE(file.path().filename().string() + ": " + title);
-            // The first chapters of each book keep the reference's layout
-            // of every page within a unit test's time.
-            const EPubSearchOutcome reference = EPubSearchRun(file.path().string(), title, false, 8);
-            const EPubSearchOutcome checked = EPubSearchRun(file.path().string(), title, true, 8);
+        auto engine = std::make_shared<CMKEPubEngine>();
+        ASSERT_EQ(CMKDocEngine::kOpenDone, engine->openBookfromPath(plat::str::fromUtf8(file.path().string())));
+        const auto chapters = static_cast<int64_t>(engine->nTotalPageNumber());
+        engine->closeBook();
+        // Four chapters from the middle of each book keep the reference's
+        // layout of every page within a unit test's time.
+        const int64_t first = (chapters + 1) / 2, last = first + 3;
+        const std::vector<std::string> titles = {"which", "tion of", "Chapter", "\u3057\u305f", "zq"};
+        const std::vector<EPubSearchOutcome> references =
+            EPubSearchReference(file.path().string(), titles, first, last);
+        for (size_t i = 0; i < titles.size(); ++i) {
+            SCOPED_TRACE(file.path().filename().string() + ": " + titles[i]);
+            const EPubSearchOutcome& reference = references[i];
+            const EPubSearchOutcome checked = EPubSearchRun(file.path().string(), titles[i], first, last);
             EXPECT_EQ(reference.hits, checked.hits);
             EXPECT_LE(checked.steps, reference.steps);
         }
@@ -167,7 +224,7 @@ TEST_F(EPubSearchCheckTest, AChapterThatCannotHoldTheTextIsPassedUnparsedInOneSt
     EXPECT_EQ(1u, search->get(kCMKSearchResultsArray).array()->size());
 
     // The last chapter passed by ends the search.
-    search->set(kCMKPosChapter, int64_t{7});
+    search->set(kCMKPosChapter, int64_t{8});
     search->set(kCMKPosPage, int64_t{1});
     engine->searchingFor(search);
     EXPECT_TRUE(search->get(kCMKSearchIsEnd).toBool());

@@ -1090,7 +1090,7 @@ def make_text():
 # included), letters with diacritics, no-break and zero-width spaces, list
 # markers and table cells, and chapters that hold none of a word.
 def make_search():
-    # Every chapter but the fifth runs over several phone pages.
+    # Every chapter runs over several phone pages.
     filler = " ".join(["plain"] * 400)
     soft = " ".join(["extra\u00adordinary un\u00adder\u00adstand\u00ading"] * 12)
     # Words wider than a line at this size break at their soft hyphens and
@@ -1109,11 +1109,13 @@ def make_search():
                      '<span style="font-variant: small-caps">Small Caps</span> and '
                      '<span style="text-transform: capitalize">every word here</span></p>'
                      '<p style="text-transform: lowercase">LOUD WORDS</p>' % filler)),
-        ("s5", xhtml("<ol><li>alpha</li><li>beta</li></ol><ul><li>gamma</li></ul>"
-                     "<table><tr><td>cell one</td><td>cell two</td></tr><tr><td>cell three</td><td>four</td></tr></table>")),
+        ("s5", xhtml("<p>%s</p><ol><li>alpha</li><li>beta</li></ol><ul><li>gamma</li></ul>"
+                     '<ol style="list-style-type: lower-alpha"><li>delta</li><li>epsilon</li></ol>' % filler)),
         ("s6", xhtml("<p>%s</p><p>\u6211\u4eec\u53bb\u5317\u4eac</p><p>\u03b1\u03b2\u03b3 \u0391\u0392\u0393</p>"
                      % filler)),
-        ("s7", xhtml("<p>%s</p>" % " ".join(["nothing to see"] * 300))),
+        ("s7", xhtml("<p>%s</p><table><tr><td>cell one</td><td>cell two</td></tr>"
+                     "<tr><td>cell three</td><td>four</td></tr></table>" % filler)),
+        ("s8", xhtml("<p>%s</p>" % " ".join(["nothing to see"] * 300))),
     ]
     save("search.epub", spine_book("Search", chapters, [], ""))
 

@@ -9,14 +9,18 @@
 // it, so that every match a page can find is also a match in the chapter's
 // text laid end to end. Text transforms and small capitals change only the
 // case of ASCII letters, which the folding undoes. A chapter whose layout
-// may show text that is not its content in order (list markers, tables,
-// floats, ruby, frames, SVG drawings, image text) or in another order
-// (right-to-left scripts) is always laid out.
+// may show text that is not its content in order (tables, floats, ruby,
+// frames, SVG drawings, image text) or in another order (right-to-left
+// scripts) is always laid out.
 #include "epub/book/EPKChapter.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "epub/book/EPKBook.h"
+#include "epub/css/EKStyle.h"
+#include "epub/layout/EKLayoutProcessor.h"
 #include "epub/package/EpubPackage.h"
 #include "epub/render/EPKPage.h"
 #include "epub/xhtml/EKChapterContent.h"
@@ -62,10 +66,30 @@ bool EPKCheckAppend(std::wstring* out, const wchar_t* text, size_t length)
     return true;
 }
 
-// Whether the content may show the folded text on a page.
+// Adds the characters the layout may show in the markers of items of a
+// list type (every number it numbers), folded, to the set.
+void EPKCheckAddMarkers(std::wstring* alphabet, int32_t listStyleType)
+{
+    CUnicodeString marker;
+    for (int32_t number = 1; number <= 99; ++number) {
+        CEKLayoutProcessor::GetListMarkerText(marker, listStyleType, number);
+        std::wstring folded;
+        EPKCheckAppend(&folded, marker.GetBuffer(), marker.GetLength());
+        for (wchar_t c : folded)
+            if (alphabet->find(c) == std::wstring::npos)
+                alphabet->push_back(c);
+    }
+}
+
+// Whether the content may show the folded text on a page. A list item's
+// marker stands before the item's text, where the layout writes it: a match
+// that takes none of its characters lies before or after it, or runs
+// through a marker of blanks alone; a title with a character a marker of
+// the chapter may show can meet one.
 bool EPKCheckMayHold(const EKChapterContent& content, const std::wstring& sought)
 {
-    std::wstring folded;
+    std::wstring folded, markers;
+    std::vector<int32_t> markerTypes;
     for (const std::unique_ptr<EKContentElement>& element : content.elements) {
         if (!element)
             continue;
@@ -84,16 +108,29 @@ bool EPKCheckMayHold(const EKChapterContent& content, const std::wstring& sought
                 return true;
             break;
         }
+        case kEKContentItemStart: {
+            const int32_t type = element->style && element->style->list ? element->style->list->type : 0;
+            if (std::find(markerTypes.begin(), markerTypes.end(), type) == markerTypes.end()) {
+                markerTypes.push_back(type);
+                EPKCheckAddMarkers(&markers, type);
+            }
+            break;
+        }
         case kEKContentUnused:
         case kEKContentEmpty:
         case kEKContentBody:
         case kEKContentBlockStart:
         case kEKContentBlockEnd:
+        case kEKContentListStart:
+        case kEKContentListEnd:
+        case kEKContentItemEnd:
             break;
         default:
             return true;
         }
     }
+    if (sought.find_first_of(markers) != std::wstring::npos)
+        return true;
     return folded.find(sought) != std::wstring::npos;
 }
 
