@@ -29,14 +29,7 @@ WORDS=("$@")
 if [ ${#WORDS[@]} -eq 0 ]; then WORDS=(the ambergris); fi
 
 if [ "$RUNS" -lt 5 ]; then RUNS=5; fi
-if [ -z "$ENGINE" ] || [ ! -x "$ENGINE" ]; then
-  echo "epub-search: build lectra-engine first (or name it in LECTRA_ENGINE)" >&2
-  exit 1
-fi
-if ! command -v mutool >/dev/null; then
-  echo "epub-search: mutool is missing (bash scripts/install-deps.sh)" >&2
-  exit 1
-fi
+lectra_bench_require epub-search LECTRA_ENGINE "lectra-engine=$ENGINE" -- mutool
 if [ -z "$BOOK" ] || [ ! -f "$BOOK" ]; then
   echo "epub-search: no book at '${BOOK}' (give its path as the first argument)" >&2
   exit 1
