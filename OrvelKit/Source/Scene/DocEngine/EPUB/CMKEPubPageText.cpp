@@ -77,27 +77,10 @@ void CMKEPubPage::searchingFor(const std::shared_ptr<plat::Dict>& search) {
         return;
     }
     const bool wasParsed = isChapterParsedLocked(c);
-    // A chapter whose text cannot hold the title is passed in one step,
-    // without laying it out: its pages would all have been searched without
-    // a hit.
-    if (k == 1 && !chapterMayHoldLocked(chapter, title)) {
-        if (c + 1 <= nTotalNumber()) {
-            search->set(kCMKPosChapter, c + 1);
-            search->set(kCMKPosPage, int64_t{1});
-        } else {
-            search->set(kCMKSearchIsEnd, true);
-        }
-        search->set(kCMKSearchResultsArray, plat::Array::make());
-        return;
-    }
-    applyLayoutLocked(pageSize);
-    const int32_t kitPage = EPubTextKitNumber(k);
-    IEPKPage* page = kitPage ? chapter->GetPageByNumber(kitPage, nullptr) : nullptr;
     auto results = plat::Array::make();
-    if (!page) {
-        // A page the chapter does not have moves the search on. The step
-        // reports no hits, so that those of the step before are not taken
-        // twice.
+    // The next chapter's first page, or the end; the step reports no hits,
+    // so that those of the step before are not taken twice.
+    const auto passChapter = [&] {
         if (c + 1 <= nTotalNumber()) {
             search->set(kCMKPosChapter, c + 1);
             search->set(kCMKPosPage, int64_t{1});
@@ -105,6 +88,20 @@ void CMKEPubPage::searchingFor(const std::shared_ptr<plat::Dict>& search) {
             search->set(kCMKSearchIsEnd, true);
         }
         search->set(kCMKSearchResultsArray, results);
+    };
+    // A chapter whose text cannot hold the title is passed in one step,
+    // without laying it out: its pages would all have been searched without
+    // a hit.
+    if (k == 1 && !chapterMayHoldLocked(chapter, title)) {
+        passChapter();
+        return;
+    }
+    applyLayoutLocked(pageSize);
+    const int32_t kitPage = EPubTextKitNumber(k);
+    IEPKPage* page = kitPage ? chapter->GetPageByNumber(kitPage, nullptr) : nullptr;
+    if (!page) {
+        // A page the chapter does not have moves the search on.
+        passChapter();
         return;
     }
 
