@@ -1,6 +1,7 @@
 #include "epub/render/EPKMPFontEngine.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -26,6 +27,72 @@ constexpr uint32_t kFallbackFrom = 32;  // control characters are never looked u
 constexpr int32_t kBoldFaceWeight = 600;
 
 const wchar_t* Text(const CUnicodeString& s) { return s.GetBuffer(); }
+
+// What the layout asks of a face, in font units, read from the font file
+// once and kept with the face (in its generic slot, freed when the face is
+// done): the glyph of a character, a glyph's metrics and its outline box,
+// and the kerning of a pair of glyphs. Laying out a chapter asks for the
+// metrics of every character it places; loading the glyph each time was
+// most of the cost of counting a book's pages. The units do not depend on
+// the size, which only scales them.
+struct FaceUnits {
+    struct Metrics {
+        FT_Error error = 0;
+        FT_Glyph_Metrics metrics{};
+    };
+    struct Box {
+        bool outline = false;  // false: no outline to measure
+        FT_BBox box{};
+    };
+    struct Kerning {
+        bool read = false;
+        FT_Pos x = 0;
+    };
+    std::unordered_map<FT_ULong, FT_UInt> glyphs;
+    std::unordered_map<FT_UInt, Metrics> metrics;
+    std::unordered_map<FT_UInt, Box> boxes;
+    std::unordered_map<uint64_t, Kerning> kerning;
+};
+
+void DropFaceUnits(void* object)
+{
+    auto* face = static_cast<FT_Face>(object);
+    delete static_cast<FaceUnits*>(face->generic.data);
+    face->generic.data = nullptr;
+}
+
+FaceUnits& UnitsOf(FT_Face face)
+{
+    if (!face->generic.data) {
+        face->generic.data = new FaceUnits;
+        face->generic.finalizer = DropFaceUnits;
+    }
+    return *static_cast<FaceUnits*>(face->generic.data);
+}
+
+FT_UInt GlyphOf(FT_Face face, int32_t ch)
+{
+    auto& glyphs = UnitsOf(face).glyphs;
+    const FT_ULong code = FT_ULong(uint32_t(ch));
+    auto found = glyphs.find(code);
+    if (found == glyphs.end())
+        found = glyphs.emplace(code, FT_Get_Char_Index(face, code)).first;
+    return found->second;
+}
+
+const FaceUnits::Metrics& GlyphUnits(FT_Face face, FT_UInt glyph)
+{
+    auto& metrics = UnitsOf(face).metrics;
+    auto found = metrics.find(glyph);
+    if (found == metrics.end()) {
+        FaceUnits::Metrics read;
+        read.error = FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE);
+        if (read.error == 0)
+            read.metrics = face->glyph->metrics;
+        found = metrics.emplace(glyph, read).first;
+    }
+    return found->second;
+}
 
 FT_Face OpenFaceFile(FT_Library library, const wchar_t* path, int32_t index = 0)
 {
@@ -119,6 +186,7 @@ void CEPKMPFontEngine::Release()
     for (auto& [name, face] : m_faces)
         FT_Done_Face(face);
     m_faces.clear();
+    m_currentFace = nullptr;
     for (auto& [file, face] : m_fallbackFaces)
         FT_Done_Face(face);
     m_fallbackFaces.clear();
@@ -194,8 +262,7 @@ FT_Face CEPKMPFontEngine::CurrentFace() const
 {
     if (!m_fontSelected)
         return nullptr;
-    auto found = m_faces.find(m_faceKey);
-    return found == m_faces.end() ? nullptr : found->second;
+    return m_currentFace;
 }
 
 uint32_t CEPKMPFontEngine::GetPixelSize() const
@@ -211,6 +278,7 @@ bool CEPKMPFontEngine::RestoreCached(const std::wstring& key, const std::wstring
     if (cached == m_descriptions.end() || m_faces.find(key) == m_faces.end())
         return false;
     m_faceKey = key;
+    m_currentFace = m_faces[key];
     m_familyKey = family;
     m_facePath = m_facePaths[key];
     m_style = style;
@@ -235,6 +303,7 @@ void CEPKMPFontEngine::StoreSelection(const std::wstring& key, const std::wstrin
     m_description.familyName = family;
     m_descriptions[key] = m_description;
     m_faceKey = key;
+    m_currentFace = face;
     m_familyKey = family;
     m_facePath = path;
     m_style = style;
@@ -447,11 +516,11 @@ CEPKMPFontEngine::GlyphRef CEPKMPFontEngine::FindGlyph(int32_t ch)
     ref.face = CurrentFace();
     if (!ref.face)
         return ref;
-    ref.index = FT_Get_Char_Index(ref.face, FT_ULong(uint32_t(ch)));
+    ref.index = GlyphOf(ref.face, ch);
     if (ref.index == 0 && ch >= int32_t(kFallbackFrom)) {
         if (FT_Face other = FallbackFace(ch)) {
             ref.face = other;
-            ref.index = FT_Get_Char_Index(other, FT_ULong(uint32_t(ch)));
+            ref.index = GlyphOf(other, ch);
         }
     }
     return ref;
@@ -510,9 +579,10 @@ int32_t CEPKMPFontEngine::MeasureChar(int32_t ch, int kind, double* value)
             return kFontEngineAdvanceUnread;
         units = double(advance);
     } else if (kind == 0 || kind == 1) {
-        if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE))
+        const FaceUnits::Metrics& read = GlyphUnits(face, glyph);
+        if (read.error)
             return kind == 0 ? kFontEngineAscentUnread : kFontEngineDescentUnread;
-        const FT_Glyph_Metrics& m = face->glyph->metrics;
+        const FT_Glyph_Metrics& m = read.metrics;
         units = kind == 0 ? double(m.horiBearingY) : double(m.height - m.horiBearingY);
     } else {
         return kFontEngineUnknownMeasure;
@@ -569,14 +639,23 @@ int32_t CEPKMPFontEngine::GetKerning(wchar_t left, wchar_t right, double* x, dou
     if (!face || first.face != face)
         return 0;
     const uint32_t g1 = first.index;
-    const uint32_t g2 = FT_Get_Char_Index(face, FT_ULong(uint32_t(right)));
+    const uint32_t g2 = GlyphOf(face, int32_t(right));
     if (g1 == 0 || g2 == 0)
         return 0;
-    FT_Vector kerning{0, 0};
-    if (FT_Get_Kerning(face, g1, g2, FT_KERNING_UNSCALED, &kerning))
+    auto& pairs = UnitsOf(face).kerning;
+    const uint64_t pair = uint64_t(g1) << 32 | g2;
+    auto found = pairs.find(pair);
+    if (found == pairs.end()) {
+        FaceUnits::Kerning read;
+        FT_Vector kerning{0, 0};
+        read.read = FT_Get_Kerning(face, g1, g2, FT_KERNING_UNSCALED, &kerning) == 0;
+        read.x = kerning.x;
+        found = pairs.emplace(pair, read).first;
+    }
+    if (!found->second.read)
         return 0;
     if (x)
-        *x = FromFontUnits(double(kerning.x));
+        *x = FromFontUnits(double(found->second.x));
     if (y)
         *y = 0;
     return 1;
@@ -600,11 +679,12 @@ int32_t CEPKMPFontEngine::GlyphMetricsOf(FT_Face face, uint32_t glyph, GlyphMetr
 {
     if (!face)
         return kFontEngineNoFont;
-    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE))
+    const FaceUnits::Metrics& read = GlyphUnits(face, glyph);
+    if (read.error)
         return kFontEngineMetricsUnread;
     if (!metrics)
         return 0;
-    const FT_Glyph_Metrics& m = face->glyph->metrics;
+    const FT_Glyph_Metrics& m = read.metrics;
     metrics->width = FromFontUnits(face, double(m.width));
     metrics->height = FromFontUnits(face, double(m.height));
     metrics->horiBearingX = FromFontUnits(face, double(m.horiBearingX));
@@ -624,23 +704,28 @@ int32_t CEPKMPFontEngine::GetCharBBox(__MP_BOX* box, wchar_t ch)
     if (!face || !box)
         return 0;
     *box = {0, -0.3, 1, 0.95};
-    const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(uint32_t(ch)));
+    const FT_UInt index = GlyphOf(face, int32_t(ch));
     if (index == 0 || face->units_per_EM == 0)
         return 0;
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP))
-        return 0;
-    FT_Glyph glyph = nullptr;
-    if (FT_Get_Glyph(face->glyph, &glyph))
-        return 0;
-    if (glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
-        FT_Done_Glyph(glyph);
-        return 0;
+    auto& boxes = UnitsOf(face).boxes;
+    auto found = boxes.find(index);
+    if (found == boxes.end()) {
+        FaceUnits::Box read;
+        FT_Glyph glyph = nullptr;
+        if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) == 0 &&
+            FT_Get_Glyph(face->glyph, &glyph) == 0) {
+            read.outline = glyph->format == FT_GLYPH_FORMAT_OUTLINE;
+            if (read.outline)
+                FT_Outline_Get_CBox(&reinterpret_cast<FT_OutlineGlyph>(glyph)->outline, &read.box);
+            FT_Done_Glyph(glyph);
+        }
+        found = boxes.emplace(index, read).first;
     }
-    FT_BBox cbox;
-    FT_Outline_Get_CBox(&reinterpret_cast<FT_OutlineGlyph>(glyph)->outline, &cbox);
+    if (!found->second.outline)
+        return 0;
+    const FT_BBox& cbox = found->second.box;
     const double em = face->units_per_EM;
     *box = {cbox.xMin / em, cbox.yMin / em, cbox.xMax / em, cbox.yMax / em};
-    FT_Done_Glyph(glyph);
     return 1;
 }
 
