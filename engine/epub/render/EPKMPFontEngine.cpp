@@ -1,6 +1,9 @@
 #include "epub/render/EPKMPFontEngine.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 
 #include <ft2build.h>
@@ -37,6 +40,7 @@ const wchar_t* Text(const CUnicodeString& s) { return s.GetBuffer(); }
 // the size, which only scales them.
 struct FaceUnits {
     struct Metrics {
+        bool read = false;
         FT_Error error = 0;
         FT_Glyph_Metrics metrics{};
     };
@@ -48,9 +52,18 @@ struct FaceUnits {
         bool read = false;
         FT_Pos x = 0;
     };
+    // Glyphs of the first characters, and metrics and kerning of the first
+    // glyphs, in tables (most text uses few); the rest in maps.
+    static constexpr FT_ULong kTableChars = 256;
+    static constexpr FT_UInt kTableGlyphs = 256;
+    static constexpr int32_t kUnreadKerning = INT32_MIN;
+    static constexpr int32_t kFailedKerning = INT32_MIN + 1;
+    FT_UInt latinGlyphs[kTableChars] = {};  // the glyph plus one, 0 while unread
     std::unordered_map<FT_ULong, FT_UInt> glyphs;
+    std::unique_ptr<Metrics[]> firstMetrics;
     std::unordered_map<FT_UInt, Metrics> metrics;
     std::unordered_map<FT_UInt, Box> boxes;
+    std::unique_ptr<int32_t[]> firstKerning;  // kTableGlyphs squared, in font units
     std::unordered_map<uint64_t, Kerning> kerning;
 };
 
@@ -72,26 +85,82 @@ FaceUnits& UnitsOf(FT_Face face)
 
 FT_UInt GlyphOf(FT_Face face, int32_t ch)
 {
-    auto& glyphs = UnitsOf(face).glyphs;
+    FaceUnits& units = UnitsOf(face);
     const FT_ULong code = FT_ULong(uint32_t(ch));
-    auto found = glyphs.find(code);
-    if (found == glyphs.end())
-        found = glyphs.emplace(code, FT_Get_Char_Index(face, code)).first;
+    if (code < FaceUnits::kTableChars) {
+        FT_UInt& glyph = units.latinGlyphs[code];
+        if (glyph == 0)
+            glyph = FT_Get_Char_Index(face, code) + 1;
+        return glyph - 1;
+    }
+    auto found = units.glyphs.find(code);
+    if (found == units.glyphs.end())
+        found = units.glyphs.emplace(code, FT_Get_Char_Index(face, code)).first;
     return found->second;
 }
 
 const FaceUnits::Metrics& GlyphUnits(FT_Face face, FT_UInt glyph)
 {
-    auto& metrics = UnitsOf(face).metrics;
-    auto found = metrics.find(glyph);
-    if (found == metrics.end()) {
-        FaceUnits::Metrics read;
-        read.error = FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE);
-        if (read.error == 0)
-            read.metrics = face->glyph->metrics;
-        found = metrics.emplace(glyph, read).first;
+    FaceUnits& units = UnitsOf(face);
+    FaceUnits::Metrics* slot = nullptr;
+    if (glyph < FaceUnits::kTableGlyphs) {
+        if (!units.firstMetrics)
+            units.firstMetrics = std::make_unique<FaceUnits::Metrics[]>(FaceUnits::kTableGlyphs);
+        slot = &units.firstMetrics[glyph];
+    } else {
+        slot = &units.metrics[glyph];
     }
-    return found->second;
+    if (!slot->read) {
+        slot->read = true;
+        slot->error = FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE);
+        if (slot->error == 0)
+            slot->metrics = face->glyph->metrics;
+    }
+    return *slot;
+}
+
+// The kerning of two glyphs in font units; false when it cannot be read.
+bool KerningUnits(FT_Face face, FT_UInt left, FT_UInt right, FT_Pos* x)
+{
+    FaceUnits& units = UnitsOf(face);
+    const auto read = [&](FT_Pos* value) {
+        FT_Vector kerning{0, 0};
+        const bool ok = FT_Get_Kerning(face, left, right, FT_KERNING_UNSCALED, &kerning) == 0;
+        *value = kerning.x;
+        return ok;
+    };
+    if (left < FaceUnits::kTableGlyphs && right < FaceUnits::kTableGlyphs) {
+        if (!units.firstKerning) {
+            const size_t cells = size_t(FaceUnits::kTableGlyphs) * FaceUnits::kTableGlyphs;
+            units.firstKerning = std::make_unique<int32_t[]>(cells);
+            std::fill_n(units.firstKerning.get(), cells, FaceUnits::kUnreadKerning);
+        }
+        int32_t& cell = units.firstKerning[size_t(left) * FaceUnits::kTableGlyphs + right];
+        if (cell == FaceUnits::kUnreadKerning) {
+            FT_Pos value = 0;
+            if (!read(&value)) {
+                cell = FaceUnits::kFailedKerning;
+            } else if (value <= FaceUnits::kFailedKerning || value > INT32_MAX) {
+                *x = value;  // beyond what a cell holds: read each time
+                return true;
+            } else {
+                cell = int32_t(value);
+            }
+        }
+        if (cell == FaceUnits::kFailedKerning)
+            return false;
+        *x = cell;
+        return true;
+    }
+    const uint64_t pair = uint64_t(left) << 32 | right;
+    auto found = units.kerning.find(pair);
+    if (found == units.kerning.end()) {
+        FaceUnits::Kerning entry;
+        entry.read = read(&entry.x);
+        found = units.kerning.emplace(pair, entry).first;
+    }
+    *x = found->second.x;
+    return found->second.read;
 }
 
 FT_Face OpenFaceFile(FT_Library library, const wchar_t* path, int32_t index = 0)
@@ -605,13 +674,12 @@ double CEPKMPFontEngine::GetCharDescent(wchar_t ch)
 
 double CEPKMPFontEngine::GetCharAdvance(wchar_t ch)
 {
-    const auto& widths = m_widthTables[m_currentTable].widths;
-    auto cached = widths.find(int32_t(ch));
-    double measured = cached == widths.end() ? 0 : cached->second;
+    EKWidthTable& table = m_widthTables[m_currentTable];
+    double& cached = table.widths[int32_t(ch)];
+    double measured = cached;
     if (measured < 1e-6 && MeasureChar(int32_t(ch), 3, &measured))
         measured = m_size;  // a failed measurement is cached as the size
-    EKWidthTable& table = m_widthTables[m_currentTable];
-    table.widths[int32_t(ch)] = measured;
+    cached = measured;
     ++table.hits;
     return measured;
 }
@@ -642,20 +710,11 @@ int32_t CEPKMPFontEngine::GetKerning(wchar_t left, wchar_t right, double* x, dou
     const uint32_t g2 = GlyphOf(face, int32_t(right));
     if (g1 == 0 || g2 == 0)
         return 0;
-    auto& pairs = UnitsOf(face).kerning;
-    const uint64_t pair = uint64_t(g1) << 32 | g2;
-    auto found = pairs.find(pair);
-    if (found == pairs.end()) {
-        FaceUnits::Kerning read;
-        FT_Vector kerning{0, 0};
-        read.read = FT_Get_Kerning(face, g1, g2, FT_KERNING_UNSCALED, &kerning) == 0;
-        read.x = kerning.x;
-        found = pairs.emplace(pair, read).first;
-    }
-    if (!found->second.read)
+    FT_Pos kerning = 0;
+    if (!KerningUnits(face, g1, g2, &kerning))
         return 0;
     if (x)
-        *x = FromFontUnits(double(found->second.x));
+        *x = FromFontUnits(double(kerning));
     if (y)
         *y = 0;
     return 1;
