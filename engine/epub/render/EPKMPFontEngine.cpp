@@ -744,14 +744,17 @@ int32_t CEPKMPFontEngine::GlyphMetricsOf(FT_Face face, uint32_t glyph, GlyphMetr
     if (!metrics)
         return 0;
     const FT_Glyph_Metrics& m = read.metrics;
-    metrics->width = FromFontUnits(face, double(m.width));
-    metrics->height = FromFontUnits(face, double(m.height));
-    metrics->horiBearingX = FromFontUnits(face, double(m.horiBearingX));
-    metrics->horiBearingY = FromFontUnits(face, double(m.horiBearingY));
-    metrics->horiAdvance = FromFontUnits(face, double(m.horiAdvance));
-    metrics->vertBearingX = FromFontUnits(face, double(m.vertBearingX));
-    metrics->vertBearingY = FromFontUnits(face, double(m.vertBearingY));
-    metrics->vertAdvance = FromFontUnits(face, double(m.vertAdvance));
+    // As FromFontUnits scales, with the face's em checked once.
+    const double em = face->units_per_EM;
+    const auto scaled = [&](FT_Pos units) { return em == 0 ? 0.0 : double(units) * m_size / em; };
+    metrics->width = scaled(m.width);
+    metrics->height = scaled(m.height);
+    metrics->horiBearingX = scaled(m.horiBearingX);
+    metrics->horiBearingY = scaled(m.horiBearingY);
+    metrics->horiAdvance = scaled(m.horiAdvance);
+    metrics->vertBearingX = scaled(m.vertBearingX);
+    metrics->vertBearingY = scaled(m.vertBearingY);
+    metrics->vertAdvance = scaled(m.vertAdvance);
     return 0;
 }
 
