@@ -1,7 +1,8 @@
 // The EPUB engine's page-break count, run as the page controller runs it:
 // on a thread of its own, over a second book, reporting to the delegate.
-// The list it hands over, the statuses it reports instead, and how closing
-// the book waits for a count under way.
+// The list it hands over, the statuses it reports instead, how closing
+// the book waits for a count under way, and the pages it finds in fixture
+// and corpus books.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -219,9 +220,10 @@ EPubBookBreaks EPubBreaksOf(CMKEPubEngine& engine, plat::Size screen) {
 
 // The page breaks of books with styles, images, tables, links and many
 // chapters, and of the corpus's real books, on a phone's and a tablet's
-// screen, as the engine found them before the count stopped measuring
-// glyphs through the font file one at a time: the count's list and where
-// every page starts must stay the same.
+// screen, as the engine found them before the count was made faster (the
+// glyph measures kept with the face instead of read from the font file at
+// each use, no first page laid out to draw before a chapter is counted):
+// the count's list and where every page starts must stay the same.
 struct EPubBreaksRow {
     const char* book;
     bool tablet;
@@ -265,7 +267,7 @@ TEST(EPubPageBreaks, FixtureBooksKeepTheirBreaks) {
     for (const EPubBreaksRow& row : rows) EPubCheckBreaks(row, orvelepub::EPubFixture(row.book));
 }
 
-TEST(EPubPageBreaks, CorpusBooksKeepTheirBreaks) {
+TEST(EPubCorpusPageBreaks, BooksKeepTheirBreaks) {
     const std::filesystem::path folder = LECTRA_EPUB_CORPUS;
     if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
     const EPubBreaksRow rows[] = {
