@@ -53,9 +53,11 @@ struct FaceUnits {
         FT_Pos x = 0;
     };
     // Glyphs of the first characters, and metrics and kerning of the first
-    // glyphs, in tables (most text uses few); the rest in maps.
+    // glyphs, in tables (most text uses few; a kerning table takes 64 KB);
+    // the rest in maps.
     static constexpr FT_ULong kTableChars = 256;
     static constexpr FT_UInt kTableGlyphs = 256;
+    static constexpr FT_UInt kKerningGlyphs = 128;
     static constexpr int32_t kUnreadKerning = INT32_MIN;
     static constexpr int32_t kFailedKerning = INT32_MIN + 1;
     FT_UInt latinGlyphs[kTableChars] = {};  // the glyph plus one, 0 while unread
@@ -63,7 +65,7 @@ struct FaceUnits {
     std::unique_ptr<Metrics[]> firstMetrics;
     std::unordered_map<FT_UInt, Metrics> metrics;
     std::unordered_map<FT_UInt, Box> boxes;
-    std::unique_ptr<int32_t[]> firstKerning;  // kTableGlyphs squared, in font units
+    std::unique_ptr<int32_t[]> firstKerning;  // kKerningGlyphs squared, in font units
     std::unordered_map<uint64_t, Kerning> kerning;
 };
 
@@ -129,13 +131,13 @@ bool KerningUnits(FT_Face face, FT_UInt left, FT_UInt right, FT_Pos* x)
         *value = kerning.x;
         return ok;
     };
-    if (left < FaceUnits::kTableGlyphs && right < FaceUnits::kTableGlyphs) {
+    if (left < FaceUnits::kKerningGlyphs && right < FaceUnits::kKerningGlyphs) {
         if (!units.firstKerning) {
-            const size_t cells = size_t(FaceUnits::kTableGlyphs) * FaceUnits::kTableGlyphs;
+            const size_t cells = size_t(FaceUnits::kKerningGlyphs) * FaceUnits::kKerningGlyphs;
             units.firstKerning = std::make_unique<int32_t[]>(cells);
             std::fill_n(units.firstKerning.get(), cells, FaceUnits::kUnreadKerning);
         }
-        int32_t& cell = units.firstKerning[size_t(left) * FaceUnits::kTableGlyphs + right];
+        int32_t& cell = units.firstKerning[size_t(left) * FaceUnits::kKerningGlyphs + right];
         if (cell == FaceUnits::kUnreadKerning) {
             FT_Pos value = 0;
             if (!read(&value)) {
