@@ -32,38 +32,11 @@ PDFGEN=$(lectra_bench_program "$ROOT" "${PDFGEN:-}" pdfgen)
 CORPUS=$(lectra_bench_corpus "$ROOT" "${LECTRA_CORPUS:-}" pdf)
 
 if [ "$RUNS" -lt 5 ]; then RUNS=5; fi
-for named in "lectra-pdf=$LECTRA" "pdfgen=$PDFGEN"; do
-  if [ ! -x "${named#*=}" ]; then
-    echo "pdf-one-page: build ${named%%=*} first (or name it in LECTRA_PDF / PDFGEN)" >&2
-    exit 1
-  fi
-done
-for tool in mutool pdftoppm python3; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "pdf-one-page: $tool is missing (bash scripts/install-deps.sh)" >&2
-    exit 1
-  fi
-done
+lectra_bench_require pdf-one-page "LECTRA_PDF / PDFGEN" "lectra-pdf=$LECTRA" "pdfgen=$PDFGEN" -- mutool pdftoppm python3
 mkdir -p "$OUT"
 
 # The text page: lines of the standard fonts over a letter page.
-python3 - > "$OUT/text.txt" <<'EOF'
-lines = []
-for i in range(40):
-    font = "/F%d" % (1 + i % 2)
-    lines.append("BT %s 11 Tf 56 %d Td (Line %d: the quick brown fox jumps over the lazy dog, 0123456789.) Tj ET"
-                 % (font, 740 - i * 17, i + 1))
-print("header 1.7")
-print("obj 1 0 << /Type /Catalog /Pages 2 0 R >>")
-print("obj 2 0 << /Type /Pages /Kids [3 0 R] /Count 1 >>")
-print("obj 3 0 << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> /Contents 4 0 R >>")
-print("stream 4 0 << /Filter /FlateDecode >> | flate | " + " ".join(lines))
-print("obj 5 0 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
-print("obj 6 0 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>")
-print("trailer /Root 1 0 R")
-print("xref table")
-print("startxref")
-EOF
+python3 "$ROOT/bench/support/text-page.py" > "$OUT/text.txt"
 # The image page: a 322 x 333 picture of 8-bit indices into a 256-colour
 # RGB palette, deflated, scaled over the whole letter page.
 python3 - > "$OUT/indexed.txt" <<'EOF'

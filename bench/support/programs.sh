@@ -23,3 +23,26 @@ lectra_bench_corpus() {
     if [ -d "$candidate" ]; then echo "$candidate"; return; fi
   done
 }
+
+#   lectra_bench_require SCRIPT VARIABLES NAME=PATH... -- TOOL...
+# exits with a message from SCRIPT when a NAME's PATH is not an executable
+# (built, or named in VARIABLES) or a TOOL is not on the PATH.
+lectra_bench_require() {
+  local script=$1 variables=$2 named
+  shift 2
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+    named=$1
+    shift
+    if [ ! -x "${named#*=}" ]; then
+      echo "$script: build ${named%%=*} first (or name it in $variables)" >&2
+      exit 1
+    fi
+  done
+  [ $# -gt 0 ] && shift
+  for named in "$@"; do
+    if ! command -v "$named" >/dev/null; then
+      echo "$script: $named is missing (bash scripts/install-deps.sh)" >&2
+      exit 1
+    fi
+  done
+}

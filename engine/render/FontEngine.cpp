@@ -173,6 +173,8 @@ void CFontEngine::Uninit() {
     m_sbitCache = nullptr;
     m_cmapCache = nullptr;
     for (FaceRecord* record : owned) delete record;
+    m_turnedMasks.clear();
+    m_turnedBytes = 0;
     if (m_scratch) {
         FT_Bitmap_Done(m_library, m_scratch);
         delete m_scratch;
@@ -229,8 +231,11 @@ void CFontEngine::ReleaseRecord(FaceRecord* record) {
         --record->shareCount;
         return;
     }
-    // The cache may hold the face open under this record's address.
+    // The cache may hold the face open under this record's address, and
+    // the turned masks are kept by it.
     if (m_cacheManager) FTC_Manager_RemoveFaceID(m_cacheManager, record);
+    m_turnedMasks.clear();
+    m_turnedBytes = 0;
     if (m_currentRecord == record || m_imageFace == record) {
         m_currentRecord = m_imageFace = nullptr;
         m_currentFace = nullptr;

@@ -192,6 +192,25 @@ public:
     static void FreeGlyphBitmap(GlyphBitmap* bitmap);
     bool AddGlyphOutlineToPath(const FontRequest& font, const GlyphRequest& glyph,
                                IDKOutputPath* path, const __DK_MATRIX& transform);
+    // The 8-bit coverage of the outline AddGlyphOutlineToPath gives for the
+    // same requests, filled (nonzero winding) as that path would be on a
+    // device whose y axis points down: for turned, skewed and mirrored text,
+    // whose glyphs the upright bitmaps cannot give. The transform's 2x2 part
+    // is taken in steps of 1/64 of a device pixel an em and its origin
+    // (e, f) to the nearest kTurnedPhases-th of a pixel; the mask is kept
+    // under these, the glyph and its face, so that a glyph drawn again
+    // through the same matrix reuses it. left and top receive the device
+    // pixel of the bitmap's top left corner; an empty bitmap (a blank
+    // glyph) draws nothing. False when the glyph has no outline to fill.
+    bool RenderTransformedGlyph(const FontRequest& font, const GlyphRequest& glyph, const __DK_MATRIX& transform,
+                                GlyphBitmap* bitmap, int32_t* left, int32_t* top);
+    // Steps of a pixel a turned glyph's origin is placed in, on each axis.
+    static constexpr int32_t kTurnedPhases = 4;
+    // The most device pixels an em a turned mask is made for: larger
+    // glyphs are filled from their outlines.
+    static constexpr int32_t kTurnedMaskEm = 1024;
+    // The turned masks kept (for inspection).
+    size_t TurnedMaskCount() const;
     bool GetGlyphOutline(const FontRequest& font, const GlyphRequest& glyph,
                          std::vector<OutlineSegment>* segments);
     bool GetGlyphBBox(const FontRequest& font, const GlyphRequest& glyph, __DK_BOX* box);
@@ -232,6 +251,45 @@ private:
                      std::vector<OutlineSegment>* segments);
     bool WalkOutlineWithLoadFlags(const FontRequest& font, uint32_t index, bool forPath, IDKOutputPath* path,
                                   const __DK_MATRIX* transform, std::vector<OutlineSegment>* segments);
+    // Sets the load flags the outline operations use for the glyph.
+    void ChooseOutlineLoadFlags(const GlyphRequest& glyph);
+    // Calls use with the glyph's outline as the outline operations take it
+    // under the current load flags (a glyph without one calls nothing);
+    // false when the glyph cannot be loaded.
+    template <typename Use>
+    bool WithOutline(const FontRequest& font, uint32_t index, bool forPath, Use&& use);
+
+    // A turned glyph's mask, by its face, glyph, load flags, synthetic
+    // style, outline size (pixels an em, as wide as high), the matrix in
+    // 1/64 pixel an em and the origin's phase on each axis.
+    struct TurnedKey {
+        const FaceRecord* face;
+        uint32_t index;
+        int32_t loadFlags;
+        int32_t style;
+        uint32_t outlineSize;
+        int32_t matrix[4];
+        int32_t phase[2];
+        bool operator==(const TurnedKey& other) const;
+    };
+    struct TurnedKeyHash {
+        size_t operator()(const TurnedKey& key) const;
+    };
+    struct TurnedMask {
+        int32_t left = 0;  // from the origin's whole pixel
+        int32_t top = 0;
+        GlyphBitmap bitmap;
+    };
+    // Makes the mask under key; filled tells whether it was (false for a
+    // glyph without an outline, or one too large to keep). False when the
+    // glyph cannot be loaded.
+    bool RenderTurnedMask(const FontRequest& font, uint32_t index, const TurnedKey& key, TurnedMask* mask,
+                          bool* filled);
+    // The most pixels a turned mask holds.
+    static constexpr int64_t kTurnedMaskPixels = int64_t(4) * kTurnedMaskEm * kTurnedMaskEm;
+    // The most bytes of coverage the turned masks keep; past it they are
+    // dropped and made again as they are drawn.
+    static constexpr size_t kTurnedBytesLimit = size_t(8) << 20;
 
     FT_LibraryRec_* m_library = nullptr;
     FTC_ManagerRec_* m_cacheManager = nullptr;
@@ -261,6 +319,8 @@ private:
     int32_t m_requestExtra = 0;
     bool m_requestVertical = false;
     std::map<std::string, uint8_t> m_glyphNames;
+    std::unordered_map<TurnedKey, TurnedMask, TurnedKeyHash> m_turnedMasks;
+    size_t m_turnedBytes = 0;
     IFontManager* m_fontManager = nullptr;
     EosMutexHandle m_mutex = nullptr;
 };

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <span>
 
 #include "foundation/EosByteOrder.h"
 #include "foundation/Geometry2D.h"
@@ -478,21 +480,24 @@ void CFontEngine::FreeGlyphBitmap(GlyphBitmap* bitmap) {
     bitmap->pixels.shrink_to_fit();
 }
 
-bool CFontEngine::WalkOutline(const FontRequest& font, const GlyphRequest& glyph, uint32_t index,
-                              bool forPath, IDKOutputPath* path, const __DK_MATRIX* transform,
-                              std::vector<OutlineSegment>* segments) {
+void CFontEngine::ChooseOutlineLoadFlags(const GlyphRequest& glyph) {
     m_loadFlags = (m_currentRecord && m_currentRecord->bytecode && !m_currentRecord->hintingFails &&
                    glyph.unicode > 0x2E7F)
                       ? kLoadHinted
                       : kLoadAntiAliased;
+}
+
+bool CFontEngine::WalkOutline(const FontRequest& font, const GlyphRequest& glyph, uint32_t index,
+                              bool forPath, IDKOutputPath* path, const __DK_MATRIX* transform,
+                              std::vector<OutlineSegment>* segments) {
+    ChooseOutlineLoadFlags(glyph);
     if (WalkOutlineWithLoadFlags(font, index, forPath, path, transform, segments)) return true;
     return DropFailedHinting(m_currentRecord) &&
            WalkOutlineWithLoadFlags(font, index, forPath, path, transform, segments);
 }
 
-bool CFontEngine::WalkOutlineWithLoadFlags(const FontRequest& font, uint32_t index, bool forPath,
-                                           IDKOutputPath* path, const __DK_MATRIX* transform,
-                                           std::vector<OutlineSegment>* segments) {
+template <typename Use>
+bool CFontEngine::WithOutline(const FontRequest& font, uint32_t index, bool forPath, Use&& use) {
     FT_Face face = m_currentFace;
     const __DK_MATRIX& text = font.matrix;
     const bool skew = HasSkew(text);
@@ -510,19 +515,26 @@ bool CFontEngine::WalkOutlineWithLoadFlags(const FontRequest& font, uint32_t ind
         FTC_ImageTypeRec type{m_imageFace, m_pixelWidth, m_pixelHeight, FT_Int32(m_loadFlags)};
         if (FTC_ImageCache_Lookup(m_imageCache, &type, index, &source, nullptr) != 0) return false;
     }
-    if (source->format != FT_GLYPH_FORMAT_OUTLINE) return true;
-    OutlineSink sink;
-    sink.path = path;
-    sink.transform = transform;
-    sink.segments = segments;
-    FT_Outline_Funcs funcs{};
-    funcs.move_to = OutlineSink::MoveTo;
-    funcs.line_to = OutlineSink::LineTo;
-    funcs.conic_to = OutlineSink::ConicTo;
-    funcs.cubic_to = OutlineSink::CubicTo;
-    FT_Outline_Decompose(&reinterpret_cast<FT_OutlineGlyph>(source)->outline, &funcs, &sink);
-    if (path) path->CloseFigure();
+    if (source->format == FT_GLYPH_FORMAT_OUTLINE) use(reinterpret_cast<FT_OutlineGlyph>(source)->outline);
     return true;
+}
+
+bool CFontEngine::WalkOutlineWithLoadFlags(const FontRequest& font, uint32_t index, bool forPath,
+                                           IDKOutputPath* path, const __DK_MATRIX* transform,
+                                           std::vector<OutlineSegment>* segments) {
+    return WithOutline(font, index, forPath, [&](FT_Outline& outline) {
+        OutlineSink sink;
+        sink.path = path;
+        sink.transform = transform;
+        sink.segments = segments;
+        FT_Outline_Funcs funcs{};
+        funcs.move_to = OutlineSink::MoveTo;
+        funcs.line_to = OutlineSink::LineTo;
+        funcs.conic_to = OutlineSink::ConicTo;
+        funcs.cubic_to = OutlineSink::CubicTo;
+        FT_Outline_Decompose(&outline, &funcs, &sink);
+        if (path) path->CloseFigure();
+    });
 }
 
 bool CFontEngine::AddGlyphOutlineToPath(const FontRequest& font, const GlyphRequest& glyph,
@@ -534,6 +546,163 @@ bool CFontEngine::AddGlyphOutlineToPath(const FontRequest& font, const GlyphRequ
                       WalkOutline(font, glyph, index, true, path, &transform, nullptr);
     EosMutexUnlock(m_mutex);
     return done;
+}
+
+bool CFontEngine::TurnedKey::operator==(const TurnedKey& other) const {
+    return face == other.face && index == other.index && loadFlags == other.loadFlags && style == other.style &&
+           outlineSize == other.outlineSize && std::equal(matrix, matrix + 4, other.matrix) &&
+           phase[0] == other.phase[0] && phase[1] == other.phase[1];
+}
+
+size_t CFontEngine::TurnedKeyHash::operator()(const TurnedKey& key) const {
+    uint64_t h = std::hash<const void*>()(key.face);
+    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001B3ull; };
+    mix(key.index);
+    mix(uint32_t(key.loadFlags) | uint64_t(uint32_t(key.style)) << 32);
+    mix(key.outlineSize);
+    for (int32_t entry : key.matrix) mix(uint32_t(entry));
+    mix(uint32_t(key.phase[0] * kTurnedPhases + key.phase[1]));
+    return size_t(h);
+}
+
+bool CFontEngine::RenderTurnedMask(const FontRequest& font, uint32_t index, const TurnedKey& key, TurnedMask* mask,
+                                   bool* filled) {
+    *filled = false;
+    const bool loaded = WithOutline(font, index, true, [&](FT_Outline& source) {
+        FT_Outline outline{};
+        if (FT_Outline_New(m_library, FT_UInt(source.n_points), source.n_contours, &outline) != 0) return;
+        if (FT_Outline_Copy(&source, &outline) != 0) {
+            FT_Outline_Done(m_library, &outline);
+            return;
+        }
+        // The glyph is filled by nonzero winding, as its path is.
+        outline.flags &= ~FT_OUTLINE_EVEN_ODD_FILL;
+        // Outline pixels (y up, 26.6) through the kept matrix, the origin at
+        // its phase, into device pixels with y turned up for the rasteriser.
+        const double unit = 1.0 / (64.0 * key.outlineSize);
+        const double a = key.matrix[0] * unit, b = key.matrix[1] * unit;
+        const double c = key.matrix[2] * unit, d = key.matrix[3] * unit;
+        const double x0 = double(key.phase[0]) / kTurnedPhases, y0 = double(key.phase[1]) / kTurnedPhases;
+        for (FT_Vector& point : std::span(outline.points, size_t(outline.n_points))) {
+            const double px = point.x / 64.0, py = point.y / 64.0;
+            point.x = FT_Pos(std::lround((a * px + c * py + x0) * 64));
+            point.y = FT_Pos(-std::lround((b * px + d * py + y0) * 64));
+        }
+        FT_BBox box{};
+        FT_Outline_Get_CBox(&outline, &box);
+        const FT_Pos left = outline.n_points > 0 ? FT_Pos(std::floor(box.xMin / 64.0)) : 0;
+        const FT_Pos bottom = outline.n_points > 0 ? FT_Pos(std::floor(box.yMin / 64.0)) : 0;
+        const FT_Pos right = outline.n_points > 0 ? FT_Pos(std::ceil(box.xMax / 64.0)) : 0;
+        const FT_Pos top = outline.n_points > 0 ? FT_Pos(std::ceil(box.yMax / 64.0)) : 0;
+        mask->left = int32_t(left);
+        mask->top = int32_t(-top);
+        GlyphBitmap& bitmap = mask->bitmap;
+        bitmap.width = int32_t(right - left);
+        bitmap.rows = int32_t(top - bottom);
+        bitmap.pitch = bitmap.width;
+        // Points far outside the em (a damaged program) are filled from the
+        // outline as a path, which the device clips.
+        if (int64_t(bitmap.width) * bitmap.rows > kTurnedMaskPixels) {
+            FT_Outline_Done(m_library, &outline);
+            return;
+        }
+        bitmap.pixels.assign(size_t(bitmap.width) * size_t(bitmap.rows), 0);
+        *filled = true;
+        if (!bitmap.pixels.empty()) {
+            FT_Outline_Translate(&outline, -left * 64, -bottom * 64);
+            FT_Bitmap target;
+            FT_Bitmap_Init(&target);
+            target.rows = unsigned(bitmap.rows);
+            target.width = unsigned(bitmap.width);
+            target.pitch = bitmap.pitch;
+            target.buffer = bitmap.pixels.data();
+            target.pixel_mode = FT_PIXEL_MODE_GRAY;
+            target.num_grays = 256;
+            *filled = FT_Outline_Get_Bitmap(m_library, &outline, &target) == 0;
+        }
+        FT_Outline_Done(m_library, &outline);
+    });
+    return loaded;
+}
+
+bool CFontEngine::RenderTransformedGlyph(const FontRequest& font, const GlyphRequest& glyph,
+                                         const __DK_MATRIX& transform, GlyphBitmap* bitmap, int32_t* left,
+                                         int32_t* top) {
+    if (!bitmap || !left || !top) return false;
+    FreeGlyphBitmap(bitmap);
+    // The outline size is an upright square; the matrix and the origin
+    // within the range the masks are made for.
+    const double size = font.matrix.a;
+    const double entries[4] = {transform.a * size, transform.b * size, transform.c * size, transform.d * size};
+    const double limit = double(kTurnedMaskEm);
+    if (font.matrix.b != 0 || font.matrix.c != 0 || font.matrix.a != font.matrix.d || !(size >= 1) ||
+        size != std::floor(size) ||
+        font.hScale != 1 || font.vScale != 1 ||
+        !std::all_of(entries, entries + 4, [limit](double v) { return std::fabs(v) <= limit; }) ||
+        !(std::fabs(transform.e) < 1e9 && std::fabs(transform.f) < 1e9)) {
+        return false;
+    }
+    const auto place = [](double v, int32_t* phase) {
+        double whole = std::floor(v);
+        *phase = int32_t(std::lround((v - whole) * kTurnedPhases));
+        if (*phase == kTurnedPhases) {
+            whole += 1;
+            *phase = 0;
+        }
+        return int64_t(whole);
+    };
+    TurnedKey key{};
+    const int64_t originX = place(transform.e, &key.phase[0]), originY = place(transform.f, &key.phase[1]);
+    for (int i = 0; i < 4; ++i) key.matrix[i] = int32_t(std::lround(entries[i] * 64));
+    EosMutexLock(m_mutex);
+    uint32_t index = 0;
+    bool drawn = PrepareGlyph(font, glyph, GlyphOp::kPathOutline, true, &index);
+    const TurnedMask* mask = nullptr;
+    for (int attempt = 0; drawn && !mask && attempt < 2; ++attempt) {
+        if (attempt == 0) {
+            ChooseOutlineLoadFlags(glyph);
+        } else if (!DropFailedHinting(m_currentRecord)) {
+            break;
+        }
+        key.face = m_imageFace;
+        key.index = index;
+        key.loadFlags = m_loadFlags;
+        key.style = m_syntheticStyle;
+        key.outlineSize = m_pixelWidth;
+        auto found = m_turnedMasks.find(key);
+        if (found != m_turnedMasks.end()) {
+            mask = &found->second;
+            break;
+        }
+        // A glyph that fails to load hinted is tried again unhinted, as its
+        // outline is; one without an outline to fill has no mask.
+        TurnedMask made;
+        bool filled = false;
+        if (!RenderTurnedMask(font, index, key, &made, &filled)) continue;
+        if (!filled) break;
+        const size_t bytes = made.bitmap.pixels.size() + sizeof(TurnedMask);
+        if (m_turnedBytes + bytes > kTurnedBytesLimit) {
+            m_turnedMasks.clear();
+            m_turnedBytes = 0;
+        }
+        m_turnedBytes += bytes;
+        mask = &m_turnedMasks.emplace(key, std::move(made)).first->second;
+    }
+    drawn = mask != nullptr;
+    if (drawn) {
+        *bitmap = mask->bitmap;
+        *left = int32_t(originX + mask->left);
+        *top = int32_t(originY + mask->top);
+    }
+    EosMutexUnlock(m_mutex);
+    return drawn;
+}
+
+size_t CFontEngine::TurnedMaskCount() const {
+    EosMutexLock(m_mutex);
+    const size_t count = m_turnedMasks.size();
+    EosMutexUnlock(m_mutex);
+    return count;
 }
 
 bool CFontEngine::GetGlyphOutline(const FontRequest& font, const GlyphRequest& glyph,

@@ -66,8 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
         DrawCase{"Stroked", "BT /D1 20 Tf 1 Tr 10 50 Td (Ab) Tj ET", 4, 1, 0, 0, 0, 0, 2, 0, ""},
         DrawCase{"FilledAndStroked", "BT /D1 20 Tf 2 Tr 10 50 Td (A) Tj ET", 4, 1, 0, 0, 0, 1, 1, 0, ""},
         DrawCase{"Invisible", "BT /D1 20 Tf 3 Tr 10 50 Td (Ab) Tj ET", 4, 1, 0, 0, 0, 0, 0, 0, ""},
-        // Turned text is filled from its outlines.
-        DrawCase{"Turned", "BT /D1 20 Tf 0 1 -1 0 50 50 Tm (Ab) Tj ET", 4, 1, 0, 0, 0, 2, 0, 0, ""},
+        // Turned, skewed and mirrored text in a plain colour is drawn as the
+        // coverage of its outlines, kept by the engine; unsmoothed, one-bit or
+        // larger than the kept masks go, it is filled from its outlines.
+        DrawCase{"Turned", "BT /D1 20 Tf 0 1 -1 0 50 50 Tm (Ab) Tj ET", 4, 1, 0, 2, 0, 0, 0, 0, ""},
+        DrawCase{"Skewed", "BT /D1 20 Tf 1 0 0.3 1 10 50 Tm (Ab) Tj ET", 4, 1, 0, 2, 0, 0, 0, 0, ""},
+        DrawCase{"Mirrored", "BT /D1 20 Tf -1 0 0 1 60 50 Tm (Ab) Tj ET", 4, 1, 0, 2, 0, 0, 0, 0, ""},
+        DrawCase{"TurnedUnsmoothed", "BT /D1 20 Tf 0 1 -1 0 50 50 Tm (Ab) Tj ET", 0, 1, 0, 0, 0, 2, 0, 0, ""},
+        DrawCase{"TurnedOneBit", "BT /D1 20 Tf 0 1 -1 0 50 50 Tm (Ab) Tj ET", 8, 1, 0, 0, 0, 2, 0, 0, ""},
+        DrawCase{"TurnedHuge", "BT /D1 2000 Tf 0 1 -1 0 50 50 Tm (A) Tj ET", 4, 1, 0, 0, 0, 1, 0, 0, ""},
         // Two shows in clip mode: both outlines go into one clip, applied once.
         DrawCase{"ClipOverTwoShows", "BT /D1 20 Tf 7 Tr 10 50 Td (A) Tj (b) Tj ET", 4, 1, 0, 0, 0, 0, 0, 1, ""},
         DrawCase{"FillAndClip", "BT /D1 20 Tf 4 Tr 10 50 Td (A) Tj ET", 4, 1, 0, 0, 0, 1, 0, 1, ""},

@@ -6,6 +6,7 @@
 #include "PDFFileTestSupport.h"
 #include "PdfGen.h"
 #include "PdfGenFile.h"
+#include "PeerJudge.h"
 #include "RunProgram.h"
 #include "support/TestTempDirectory.h"
 
@@ -20,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -256,6 +259,91 @@ TEST_F(TextRender, DefaultDrawingSmoothsGlyphEdges)
     const double reference = SoftEdgeShare(other);
     ASSERT_GT(reference, 0.1);
     EXPECT_GT(SoftEdgeShare(own), reference * 0.9) << "pdftoppm's share " << reference;
+}
+
+// Turned text drawn as the masks the font engine keeps against the same
+// text filled straight from its outlines (render mode 4, which fills the
+// outlines and adds them to a clip that nothing else meets): at several
+// angles, sizes and places, skewed, mirrored and on a turned page. After
+// the peer judge's blur no pixel may differ, so that the masks draw within
+// what the comparisons with the references allow.
+TEST_F(TextRender, TurnedGlyphMasksDrawAsTheirOutlinesFilled)
+{
+    struct Turned {
+        const char* name;
+        double degrees, size, skew, x, y;
+        int32_t rotate;  // the page's /Rotate
+        bool mirrored;
+    };
+    const Turned cases[] = {
+        {"a quarter turn", 90, 12, 0, 100.3, 10.7, 0, false},
+        {"fifteen degrees, small", 15, 7, 0, 10.15, 20.4, 0, false},
+        {"thirty degrees", 30, 16, 0, 12.5, 12.25, 0, false},
+        {"thirty degrees, large", 30, 60, 0, 20.9, 5.1, 0, false},
+        {"upside down", 180, 14, 0, 220.6, 100.35, 0, false},
+        {"a hundred and thirty-five degrees", 135, 18, 0, 180.2, 110.8, 0, false},
+        {"minus fifty degrees", -50, 11, 0, 30.45, 110.55, 0, false},
+        {"slanted", 0, 20, 0.35, 10.33, 60.66, 0, false},
+        {"slanted and turned", 20, 13, -0.4, 15.1, 30.9, 0, false},
+        {"mirrored", 10, 15, 0, 200.7, 40.2, 0, true},
+        {"upright on a page turned by 90", 0, 12, 0, 10.4, 50.6, 90, false},
+        {"upright on a page turned by 270", 0, 9, 0, 10.6, 80.3, 270, false},
+    };
+    std::string objects, kids;
+    int32_t object = 10;
+    for (const Turned& c : cases) {
+        const double turn = c.degrees * M_PI / 180;
+        const double a = std::cos(turn), b = std::sin(turn), sign = c.mirrored ? -1 : 1;
+        // The text matrix: turned by the angle after a slant along x.
+        const double m[4] = {sign * a, sign * b, c.skew * a - b, c.skew * b + a};
+        char matrix[160];
+        std::snprintf(matrix, sizeof matrix, "%.6f %.6f %.6f %.6f %.3f %.3f Tm", m[0], m[1], m[2], m[3], c.x, c.y);
+        const std::string show = "/F1 " + std::to_string(c.size) + " Tf " + matrix + " (Turned glyphs: sleek ee) Tj";
+        for (const std::string& content : {"BT " + show + " ET", "q BT 4 Tr " + show + " ET Q"}) {
+            objects += "obj " + std::to_string(object) + " 0 << /Type /Page /Parent 2 0 R /Rotate " +
+                       std::to_string(c.rotate) + " /Contents " + std::to_string(object + 1) + " 0 R >>\n";
+            objects += "stream " + std::to_string(object + 1) + " 0 << >> | raw | " + content + "\n";
+            kids += std::to_string(object) + " 0 R ";
+            object += 2;
+        }
+    }
+    const std::string description =
+        "header 1.7\nobj 1 0 << /Type /Catalog /Pages 2 0 R >>\n"
+        "obj 2 0 << /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(2 * std::size(cases)) +
+        " /MediaBox [0 0 240 120] /Resources << /Font << /F1 3 0 R >> >> >>\n"
+        "obj 3 0 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\n" + objects +
+        "trailer /Root 1 0 R\nxref table\nstartxref\n";
+    std::string error;
+    const std::string bytes = pdfgen::Build(description, &error);
+    ASSERT_TRUE(error.empty()) << error;
+    const std::string file = m_folder + "/turned.pdf";
+    std::ofstream(file, std::ios::binary) << bytes;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        lectrapdf::PageBitmap masked, filled;
+        ASSERT_TRUE(lectrapdf::RenderFilePage(file, "", int32_t(2 * i + 1), 150, lectrapdf::kDefaultFlags, &masked,
+                                              &error))
+            << error;
+        ASSERT_TRUE(lectrapdf::RenderFilePage(file, "", int32_t(2 * i + 2), 150, lectrapdf::kDefaultFlags, &filled,
+                                              &error))
+            << error;
+        ASSERT_EQ(masked.width, filled.width);
+        ASSERT_EQ(masked.height, filled.height);
+        int64_t ink = 0, filledInk = 0;
+        int largest = 0;
+        for (int32_t y = 0; y < masked.height; ++y) {
+            for (int32_t x = 0; x < masked.width; ++x) {
+                const int a = GreyLevel(masked.RGB(x, y)), b = GreyLevel(filled.RGB(x, y));
+                ink += 255 - a;
+                filledInk += 255 - b;
+                largest = std::max(largest, std::abs(a - b));
+            }
+        }
+        EXPECT_GT(filledInk, 255 * 100) << "the text is drawn";
+        // The same ink within a hundredth: neither bolder nor lighter.
+        EXPECT_NEAR(double(ink), double(filledInk), filledInk / 100.0);
+        EXPECT_EQ(lectrapdf::BlurredDifference(masked, filled), 0) << "largest difference " << largest;
+    }
 }
 
 TEST_F(TextRender, TheFontListGivesEachFontOnceByPage)

@@ -8,6 +8,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -379,6 +380,67 @@ TEST_F(FontEngineTest, OutlinesAndBoxes) {
     EXPECT_LT(box.y0, 0.0);
     EXPECT_NEAR(maxY, box.y1 * 64, 1.5);
     EXPECT_NEAR(minY, box.y0 * 64, 1.5);
+}
+
+TEST_F(FontEngineTest, TurnedMasksAreKeptByGlyphMatrixAndPhase) {
+    // Draws in turn on one engine, each an em of 20 device pixels turned by
+    // 30 degrees unless it says otherwise: whether it makes a new mask.
+    const CFontEngine::FontRequest sans = Request(L"DejaVu Sans", 1, 64);
+    const double cosine = 20 * std::cos(M_PI / 6) / 64, sine = 20 * std::sin(M_PI / 6) / 64;
+    const double tilt = 20 * std::cos(M_PI / 6 + M_PI / 180) / 64, lift = 20 * std::sin(M_PI / 6 + M_PI / 180) / 64;
+    struct Draw {
+        const char* what;
+        uint32_t ch;
+        __DK_MATRIX transform;
+        bool made;
+    };
+    const auto at = [](double a, double b, double e, double f) {
+        return __DK_MATRIX{float(a), float(b), float(b), float(-a), float(e), float(f)};
+    };
+    const Draw draws[] = {
+        {"the first", 'R', at(cosine, sine, 40.25, 50.5), true},
+        {"the same again", 'R', at(cosine, sine, 40.25, 50.5), false},
+        {"moved by whole pixels", 'R', at(cosine, sine, 47.25, 47.5), false},
+        {"moved within an eighth of a pixel", 'R', at(cosine, sine, 47.3, 47.45), false},
+        {"moved by a quarter pixel", 'R', at(cosine, sine, 47.5, 47.5), true},
+        {"at a whole pixel", 'R', at(cosine, sine, 41, 50.5), true},
+        {"just short of the next whole pixel", 'R', at(cosine, sine, 40.9, 50.5), false},
+        {"another glyph", 'S', at(cosine, sine, 40.25, 50.5), true},
+        {"a matrix within 1/512 pixel an em", 'R', at(cosine + 1.0 / (512 * 64), sine, 40.25, 50.5), false},
+        {"turned a degree more", 'R', at(tilt, lift, 40.25, 50.5), true},
+        {"mirrored", 'R', __DK_MATRIX{float(-cosine), float(sine), float(sine), float(cosine), 40.25f, 50.5f}, true},
+    };
+    struct Mask {
+        CFontEngine::GlyphBitmap bitmap;
+        int32_t left = 0, top = 0;
+    };
+    std::vector<Mask> masks;
+    for (const Draw& draw : draws) {
+        const size_t before = engine.TurnedMaskCount();
+        Mask mask;
+        ASSERT_TRUE(engine.RenderTransformedGlyph(sans, Glyph(draw.ch), draw.transform, &mask.bitmap, &mask.left,
+                                                  &mask.top))
+            << draw.what;
+        EXPECT_GT(mask.bitmap.width, 10) << draw.what;
+        EXPECT_GT(mask.bitmap.rows, 10) << draw.what;
+        EXPECT_EQ(engine.TurnedMaskCount() - before, draw.made ? 1u : 0u) << draw.what;
+        masks.push_back(std::move(mask));
+    }
+    // A mask drawn again stands where its origin's whole pixel moved.
+    EXPECT_EQ(masks[1].bitmap.pixels, masks[0].bitmap.pixels);
+    EXPECT_EQ(masks[1].left, masks[0].left);
+    EXPECT_EQ(masks[2].bitmap.pixels, masks[0].bitmap.pixels);
+    EXPECT_EQ(masks[2].left - masks[0].left, 7);
+    EXPECT_EQ(masks[2].top - masks[0].top, -3);
+    EXPECT_NE(masks[4].bitmap.pixels, masks[0].bitmap.pixels);
+    // Nine tenths past 40 is the first phase of 41.
+    EXPECT_EQ(masks[6].bitmap.pixels, masks[5].bitmap.pixels);
+    EXPECT_EQ(masks[6].left, masks[5].left);
+    // A blank glyph has an empty mask and draws nothing.
+    Mask blank;
+    ASSERT_TRUE(engine.RenderTransformedGlyph(sans, Glyph(' '), at(cosine, sine, 40, 50), &blank.bitmap, &blank.left,
+                                              &blank.top));
+    EXPECT_TRUE(blank.bitmap.pixels.empty());
 }
 
 TEST_F(FontEngineTest, ABoxIsGivenAlsoAsTheFirstRequestOfAFace) {

@@ -181,6 +181,11 @@ private:
                    const SLGlyphInfo& glyph, const SLMatrix& toDevice, uint32_t rgb);
     bool DrawGlyphBitmap(const SLDrawContext& context, CSLState* state, const SLTextFontInfo& font,
                          const SLGlyphInfo& glyph, const SLMatrix& toDevice, uint32_t rgb);
+    // A turned, skewed or mirrored glyph filled in a plain colour: its
+    // coverage as the font engine keeps it by the glyph's matrix, blended as
+    // upright glyphs are. False where it is filled from its outline.
+    bool DrawTurnedGlyph(const SLDrawContext& context, CSLState* state, const SLTextFontInfo& font,
+                         const SLGlyphInfo& glyph, const SLMatrix& toDevice, uint32_t rgb);
     void DrawGlyphOutline(const SLDrawContext& context, CSLState* state, const SLTextFontInfo& font,
                           const SLGlyphInfo& glyph, const SLMatrix& toDevice);
     void GreekGlyph(const SLDrawContext& context, const SLGlyphInfo& glyph, const SLMatrix& toDevice, uint32_t rgb);

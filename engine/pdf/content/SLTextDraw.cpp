@@ -57,6 +57,20 @@ bool Upright(const SLMatrix& g)
            std::fabs(g.c) <= kUprightTolerance * scale;
 }
 
+// The pixels an em the engine gives a glyph's outline in, and the
+// transform that takes that outline (y up) through the glyph's device
+// matrix to its place.
+double OutlineSize(const SLMatrix& toDevice)
+{
+    return std::clamp(std::ceil(EmPixels(toDevice)), kOutlineSize, kMaxEngineSize);
+}
+
+__DK_MATRIX OutlineTransform(const SLMatrix& toDevice, double size, const SLGlyphInfo& glyph)
+{
+    return __DK_MATRIX{float(toDevice.a / size), float(toDevice.b / size), float(toDevice.c / size),
+                       float(toDevice.d / size), float(glyph.position[0]), float(glyph.position[1])};
+}
+
 }  // namespace
 
 CFontEngine::FontRequest SLEngineFontRequest(const SLTextFontInfo& info, const CSLFont* font, double width,
@@ -188,9 +202,10 @@ bool CSLText::DrawGlyphBitmap(const SLDrawContext& context, CSLState* state, con
         GreekGlyph(context, glyph, toDevice, rgb);
         return true;
     }
+    if (!Upright(toDevice))
+        return DrawTurnedGlyph(context, state, font, glyph, toDevice, rgb);
     CDPKFontEngine* engine = nullptr;
-    if (!Upright(toDevice) || width > kMaxEngineSize || height > kMaxEngineSize ||
-        !(engine = m_font->GetEngine()))
+    if (width > kMaxEngineSize || height > kMaxEngineSize || !(engine = m_font->GetEngine()))
         return false;
     const CFontEngine::FontRequest request = SLEngineFontRequest(font, m_font, width, height);
     const CFontEngine::GlyphRequest where = SLEngineGlyphRequest(glyph, m_font, x, y);
@@ -223,6 +238,35 @@ bool CSLText::DrawGlyphBitmap(const SLDrawContext& context, CSLState* state, con
     SLApplyBlendMode(state->m_blendMode, output);
     output->DrawGlyphMask(context.device, &coverage, RoundHalfAway32(left), RoundHalfAway32(top), alpha << 24 | rgb);
     SLResetBlendMode(output);
+    return true;
+}
+
+bool CSLText::DrawTurnedGlyph(const SLDrawContext& context, CSLState* state, const SLTextFontInfo& font,
+                              const SLGlyphInfo& glyph, const SLMatrix& toDevice, uint32_t rgb)
+{
+    // One-bit and unsmoothed drawing fill the outline without antialiasing.
+    if ((context.renderFlags & kSLRenderMonochrome) || !(context.renderFlags & kSLRenderAntialias) ||
+        EmPixels(toDevice) > CFontEngine::kTurnedMaskEm)
+        return false;
+    CDPKFontEngine* engine = m_font->GetEngine();
+    if (!engine)
+        return false;
+    const double size = OutlineSize(toDevice);
+    const CFontEngine::FontRequest request = SLEngineFontRequest(font, m_font, size, size);
+    const CFontEngine::GlyphRequest where = SLEngineGlyphRequest(glyph, m_font, 0, 0);
+    CFontEngine::GlyphBitmap bitmap;
+    int32_t left = 0, top = 0;
+    if (!engine->RenderTransformedGlyph(request, where, OutlineTransform(toDevice, size, glyph), &bitmap, &left,
+                                        &top))
+        return false;
+    if (bitmap.width < 1 || bitmap.rows < 1)
+        return true;  // a blank glyph
+    const CPKGlyphBitmap coverage{CPKGlyphBitmap::kGrey, bitmap.width, bitmap.rows, bitmap.pitch,
+                                  bitmap.pixels.data()};
+    const uint32_t alpha = static_cast<uint32_t>(std::clamp(RoundHalfAway32(state->m_fillAlpha * 255), 0, 255));
+    SLApplyBlendMode(state->m_blendMode, context.output);
+    context.output->DrawGlyphMask(context.device, &coverage, left, top, alpha << 24 | rgb);
+    SLResetBlendMode(context.output);
     return true;
 }
 
@@ -267,12 +311,10 @@ void CSLText::DrawGlyphOutline(const SLDrawContext& context, CSLState* state, co
         return;
     // The outline comes in pixels of an upright em of size pixels, y up;
     // the transform takes it through the glyph's own device matrix.
-    const double size = std::clamp(std::ceil(EmPixels(toDevice)), kOutlineSize, kMaxEngineSize);
+    const double size = OutlineSize(toDevice);
     const CFontEngine::FontRequest request = SLEngineFontRequest(font, m_font, size, size);
     const CFontEngine::GlyphRequest where = SLEngineGlyphRequest(glyph, m_font, 0, 0);
-    const __DK_MATRIX transform{float(toDevice.a / size), float(toDevice.b / size), float(toDevice.c / size),
-                                float(toDevice.d / size), float(glyph.position[0]), float(glyph.position[1])};
-    if (!engine->AddGlyphOutlineToPath(request, where, path, transform)) {
+    if (!engine->AddGlyphOutlineToPath(request, where, path, OutlineTransform(toDevice, size, glyph))) {
         delete path;
         return;
     }
