@@ -17,7 +17,8 @@
 # mutool lays out pages of W x H points at S x 72 dpi, with the font size
 # EM (points) that gives about as many pages as Lectra's default text size
 # on moby-dick. Prints the medians, the ratios lectra/mutool (below 1:
-# lectra is faster or smaller) and both page counts. A benchmark, never a
+# lectra is faster or smaller; for the times the median of the rounds'
+# ratios) and both page counts. A benchmark, never a
 # pass/fail check.
 #
 # usage: bench/epub-breaks.sh [BOOK [OUT]]
@@ -107,10 +108,20 @@ drawn=$(grep -c '^page [0-9]*:' "$OUT/lectra-draw.log")
 
 lct=$(median "${lc_t[@]}") mct=$(median "${mc_t[@]}") ldt=$(median "${ld_t[@]}") mdt=$(median "${md_t[@]}")
 lcm=$(median "${lc_m[@]}") mcm=$(median "${mc_m[@]}") ldm=$(median "${ld_m[@]}") mdm=$(median "${md_m[@]}")
+# The time ratios are the medians of each round's ratio: the two runs of a
+# round stand next to each other, so that a load coming and going on a
+# shared machine weighs on both.
+round_ratios() {
+  local -n mine=$1 theirs=$2
+  local i out=()
+  for ((i = 0; i < ${#mine[@]}; i++)); do out+=("$(ratio "${mine[i]}" "${theirs[i]}")"); done
+  median "${out[@]}"
+}
+count_ratio=$(round_ratios lc_t mc_t) draw_ratio=$(round_ratios ld_t md_t)
 echo "epub-breaks: $(basename "$BOOK"), view $VIEW (mutool ${W} x ${H} pt, $DPI dpi, font $EM pt), medians of $RUNS interleaved rounds"
 echo "pages: lectra $PAGES (drawn $drawn), mutool $MUPAGES; lectra's own count in-process $(median "${lc_in[@]}") ms"
 printf '%-22s %10s %10s %7s | %8s %8s %7s\n' "" "lectra ms" "mutool ms" ratio "lec MB" "mu MB" ratio
-printf '%-22s %10s %10s %7s | %8s %8s %7s\n' "page count (layout)" "$lct" "$mct" "$(ratio "$lct" "$mct")" \
+printf '%-22s %10s %10s %7s | %8s %8s %7s\n' "page count (layout)" "$lct" "$mct" "$count_ratio" \
   "$lcm" "$mcm" "$(ratio "$lcm" "$mcm")"
-printf '%-22s %10s %10s %7s | %8s %8s %7s\n' "every page drawn" "$ldt" "$mdt" "$(ratio "$ldt" "$mdt")" \
+printf '%-22s %10s %10s %7s | %8s %8s %7s\n' "every page drawn" "$ldt" "$mdt" "$draw_ratio" \
   "$ldm" "$mdm" "$(ratio "$ldm" "$mdm")"
