@@ -221,11 +221,11 @@ bool CSLShadingPattern::PaintAxisPixels(const SLDrawContext& context, bool clamp
             return table.back();
         return 0;
     };
-    // The colours at the centres of three rows: the one painted and its
-    // neighbours above and below.
+    // The colours at the centres of two rows: the one painted and the one
+    // below it.
     const size_t w = size_t(width);
     std::vector<double> u(w);
-    std::vector<uint32_t> rows[3] = {std::vector<uint32_t>(w), std::vector<uint32_t>(w), std::vector<uint32_t>(w)};
+    std::vector<uint32_t> rows[2] = {std::vector<uint32_t>(w), std::vector<uint32_t>(w)};
     const auto centres = [&](int64_t j, std::vector<uint32_t>& row) {
         at(double(top + j) + 0.5, double(left) + 0.5, 1, int32_t(width), u.data());
         for (size_t i = 0; i < w; ++i)
@@ -233,29 +233,36 @@ bool CSLShadingPattern::PaintAxisPixels(const SLDrawContext& context, bool clamp
     };
     const auto jumps = [](uint32_t p, uint32_t q) {
         constexpr int32_t kJump = 24;
+        if (p == q)
+            return false;
         for (int32_t shift = 0; shift < 32; shift += 8)
             if (std::abs(int32_t(p >> shift & 0xFF) - int32_t(q >> shift & 0xFF)) > kJump)
                 return true;
         return false;
     };
-    centres(0, rows[1]);
+    // Whether each pixel's colour jumps against the one below it (and, for
+    // the row before, above it), and against the one to its right.
+    std::vector<uint8_t> down(w, 0), up(w, 0), across(w, 0);
+    centres(0, rows[0]);
     for (int64_t j = 0; j < height; ++j) {
-        std::vector<uint32_t>& above = rows[(j + 0) % 3];
-        std::vector<uint32_t>& here = rows[(j + 1) % 3];
-        std::vector<uint32_t>& below = rows[(j + 2) % 3];
+        std::vector<uint32_t>& here = rows[j % 2];
+        std::vector<uint32_t>& below = rows[(j + 1) % 2];
         if (j + 1 < height)
             centres(j + 1, below);
+        for (size_t i = 0; i < w; ++i) {
+            down[i] = j + 1 < height && jumps(here[i], below[i]);
+            across[i] = i + 1 < w && jumps(here[i], here[i + 1]);
+        }
         uint32_t* out = bitmap->Row32(int32_t(j));
         for (size_t i = 0; i < w; ++i) {
             const uint32_t c = here[i];
-            const bool edge = (i > 0 && jumps(c, here[i - 1])) || (i + 1 < w && jumps(c, here[i + 1])) ||
-                              (j > 0 && jumps(c, above[i])) || (j + 1 < height && jumps(c, below[i]));
-            if (!edge) {
+            if (!(up[i] || down[i] || across[i] || (i > 0 && across[i - 1]))) {
                 out[i] = c;
                 continue;
             }
-            // The mean of the samples the shading paints: a pixel it reaches
-            // at all is painted whole, as the references paint its edges.
+            // The mean of the samples the shading paints; a pixel it paints
+            // at half of them or more is painted whole, the others not at
+            // all, as the references paint a shading's edges.
             constexpr uint32_t kPaintedWhole = 8;
             uint32_t sum[3] = {0, 0, 0}, painted = 0;
             double samples[4];
@@ -278,6 +285,7 @@ bool CSLShadingPattern::PaintAxisPixels(const SLDrawContext& context, bool clamp
             }
             out[i] = mean;
         }
+        std::swap(up, down);
     }
     output->DrawImageAlpha(context.device, image.get(), double(left), double(top), 1);
     return true;

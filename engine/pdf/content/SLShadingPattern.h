@@ -81,8 +81,8 @@ protected:
     // colour jumps against a neighbour's (an edge of the shading, or where
     // later circles cover earlier ones) takes the mean of those of 4 x 4
     // samples across it that the shading paints, and is painted whole when
-    // it paints any of them. False, drawing nothing,
-    // when the clip's box holds more than kMaxAxisPixels pixels.
+    // it paints at least half of them, else not at all. False, drawing
+    // nothing, when the clip's box holds more than kMaxAxisPixels pixels.
     bool PaintAxisPixels(const SLDrawContext& context, bool clampT, const RowParameters& at) const;
     static constexpr int32_t kAxisSteps = 1024;
     static constexpr int64_t kMaxAxisPixels = int64_t{1} << 24;
