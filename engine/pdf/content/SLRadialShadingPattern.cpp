@@ -115,11 +115,12 @@ void CSLRadialShadingPattern::DrawWith(const SLDrawContext& context, const SLMat
     const double tmin = m_extendStart ? -kMaxExtension : 0, tmax = m_extendEnd ? kMaxExtension : 1;
     const auto fits = [&](double t) { return t >= tmin && t <= tmax && r0 + t * dr >= 0; };
     const auto row = [&](double y, double x, double step, int32_t count, double* u) {
+        // The point carried back into shading space, as
+        // SLMatrixTransformPoint carries it.
+        const double cy = inverse.c * y, dy = inverse.d * y;
         for (int32_t k = 0; k < count; ++k) {
-            double px, py;
-            SLMatrixTransformPoint(&px, &py, inverse, x + step * k, y);
-            px -= x0;
-            py -= y0;
+            const double xk = x + step * k;
+            const double px = inverse.a * xk + cy + inverse.e - x0, py = inverse.b * xk + dy + inverse.f - y0;
             const double b = px * cdx + py * cdy + r0 * dr, c = px * px + py * py - r0 * r0;
             double t = NAN;
             if (a == 0) {
