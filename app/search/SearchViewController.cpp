@@ -1,6 +1,7 @@
 // The search screen: its view, and a search run step by step on its queue.
 #include "search/SearchViewController.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 #include <utility>
@@ -457,14 +458,26 @@ void SearchViewController::AppendResults(uint64_t generation, std::vector<std::s
 }
 
 void SearchViewController::ResetResults() {
-    plat::LockGuard hold(m_resultsLock);
-    ++m_generation;
-    m_results.clear();
+    {
+        plat::LockGuard hold(m_resultsLock);
+        ++m_generation;
+        m_results.clear();
+    }
+    ForgetShownRows();
 }
 
 void SearchViewController::EmptyResults() {
-    plat::LockGuard hold(m_resultsLock);
-    m_results.clear();
+    {
+        plat::LockGuard hold(m_resultsLock);
+        m_results.clear();
+    }
+    ForgetShownRows();
+}
+
+void SearchViewController::ForgetShownRows() {
+    PLAT_ASSERT_MAIN();
+    m_rowHeights.clear();
+    m_rowsStale = true;
 }
 
 std::vector<std::shared_ptr<plat::Dict>> SearchViewController::results() const {
@@ -484,8 +497,26 @@ std::shared_ptr<plat::Dict> SearchViewController::ResultAt(size_t index) const {
 
 void SearchViewController::PostReload() {
     plat::MainLoop::main().post([self = Self()] {
-        if (auto screen = self.lock()) screen->reloadData();
+        if (auto screen = self.lock()) screen->ShowNewRows();
     });
+}
+
+void SearchViewController::ShowNewRows() {
+    PLAT_ASSERT_MAIN();
+    const size_t count = resultCount();
+    const int64_t status = m_bHasSearched.load() ? 1 : 0;
+    // Anything but hits added behind those shown, under the status row the
+    // table has, is a reload.
+    if (!m_tableView || m_rowsStale || count < m_shownCount || m_tableView->numberOfSections() != 1 ||
+        m_tableView->numberOfRowsInSection(0) != static_cast<int64_t>(m_shownCount) + status)
+        return reloadData();
+    std::vector<plat::IndexPath> added;
+    added.reserve(count - m_shownCount);
+    for (size_t row = m_shownCount; row < count; ++row) added.push_back(plat::IndexPath{0, static_cast<int64_t>(row)});
+    m_shownCount = count;
+    if (!added.empty()) m_tableView->insertRowsAtIndexPaths(added);
+    // The status row says how the run stands and sits below the hits.
+    if (status) m_tableView->reloadRowsAtIndexPaths({plat::IndexPath{0, static_cast<int64_t>(count)}});
 }
 
 void SearchViewController::PostSettled() {
@@ -689,6 +720,7 @@ void SearchViewController::reloadData() {
     PLAT_ASSERT_MAIN();
     // The rows until the next reload: steps that append meanwhile show then.
     m_shownCount = resultCount();
+    m_rowsStale = false;
     if (m_tableView) m_tableView->reloadData();
 }
 
@@ -700,12 +732,21 @@ int64_t SearchViewController::tableViewNumberOfRowsInSection(plat::TableView*, i
 
 double SearchViewController::tableViewHeightForRowAtIndexPath(plat::TableView*, plat::IndexPath path) const {
     if (path.row < 0 || static_cast<size_t>(path.row) >= m_shownCount) return kPlainRowHeight;
-    const auto result = ResultAt(static_cast<size_t>(path.row));
-    if (!result || !result->has(kResultContentTextKey)) return kPlainRowHeight;
-    plat::TextLayout text(result->get(kResultContentTextKey).toStr(), plat::Font::boldSystemFontOfSize(14));
-    text.setWidth(kResultTextWidth);
-    text.setLineBreakMode(plat::LineBreakMode::WordWrap);
-    return kResultRowPadding + text.size().height;
+    // A row's context is laid out once: the list only grows until it is
+    // emptied, and every reload asks every row again.
+    const auto row = static_cast<size_t>(path.row);
+    if (row < m_rowHeights.size() && m_rowHeights[row] >= 0) return m_rowHeights[row];
+    const auto result = ResultAt(row);
+    double height = kPlainRowHeight;
+    if (result && result->has(kResultContentTextKey)) {
+        plat::TextLayout text(result->get(kResultContentTextKey).toStr(), plat::Font::boldSystemFontOfSize(14));
+        text.setWidth(kResultTextWidth);
+        text.setLineBreakMode(plat::LineBreakMode::WordWrap);
+        height = kResultRowPadding + text.size().height;
+    }
+    if (m_rowHeights.size() <= row) m_rowHeights.resize(std::max(row + 1, m_shownCount), -1);
+    m_rowHeights[row] = height;
+    return height;
 }
 
 std::shared_ptr<plat::TableViewCell> SearchViewController::tableViewCellForRowAtIndexPath(plat::TableView* table,

@@ -209,8 +209,15 @@ private:
     void EmptyResults();
     std::shared_ptr<plat::Dict> ResultAt(size_t index) const;
     std::string StatusText(size_t count) const;
+    // Asks main to show the hits appended since the table last showed them.
     void PostReload();
     void PostSettled();
+    // Main: the hits appended since the last reload become rows at the list's
+    // end and the status row is asked again, without a reload of the rows
+    // shown; any other change reloads the table.
+    void ShowNewRows();
+    // Main, when the list is emptied: the rows shown and their heights go.
+    void ForgetShownRows();
     void ShowBackgroundView();
     std::weak_ptr<SearchViewController> Self();
     bool IsEnd() const;
@@ -226,8 +233,12 @@ private:
     mutable plat::Lock m_resultsLock;
     std::vector<std::shared_ptr<plat::Dict>> m_results;  // under m_resultsLock
     uint64_t m_generation = 0;                           // under m_resultsLock
-    // The results the table shows, counted at its last reload (main).
+    // The results the table shows, counted at its last reload or append
+    // (main); whether the list was emptied since, and the rows' heights
+    // (-1 not yet laid out), which hold until it is.
     size_t m_shownCount = 0;
+    bool m_rowsStale = false;
+    mutable std::vector<double> m_rowHeights;
     std::shared_ptr<plat::Dict> m_searchParam;
     std::unique_ptr<plat::OperationQueue> m_searchQueue;
     // The step queued last and whether it has reached done(): a step that

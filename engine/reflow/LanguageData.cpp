@@ -100,6 +100,14 @@ bool LoadTrigramModel(const std::wstring& path) {
         entry.value = static_cast<int32_t>(value);
         model.trigrams.push_back(entry);
     }
+    for (const TrigramEntry& entry : model.trigrams) {
+        uint64_t key = 0;
+        if (!PackTrigramKey(entry.chars[0], entry.chars[1], entry.chars[2], &key)) {
+            model.keys.clear();
+            break;
+        }
+        model.keys.push_back(key);
+    }
     std::wstring stem = path.substr(path.rfind(L'/') + 1);
     stem = stem.substr(0, stem.rfind(L'.'));
     std::unique_ptr<char[]> code(VeskWideToMultiByte(stem.c_str(), kVeskCodePageLocale));

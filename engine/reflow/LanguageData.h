@@ -22,9 +22,21 @@ struct TrigramEntry {
 
 // A language's model: its code (the model file's stem, "en") and its
 // trigrams in file order, which is ascending code point order.
+// A trigram as one key whose order is the code point order: 21 bits a
+// character. False when a character does not fit.
+inline bool PackTrigramKey(wchar_t a, wchar_t b, wchar_t c, uint64_t* key) {
+    const uint32_t x = static_cast<uint32_t>(a), y = static_cast<uint32_t>(b), z = static_cast<uint32_t>(c);
+    if ((x | y | z) >= (1u << 21)) return false;
+    *key = (uint64_t(x) << 42) | (uint64_t(y) << 21) | z;
+    return true;
+}
+
 struct TrigramModel {
     std::string code;
     std::vector<TrigramEntry> trigrams;
+    // The trigrams as 21 bits a character, first to last, which keeps their
+    // order; empty when a character does not fit.
+    std::vector<uint64_t> keys;
 };
 
 // Entries of the block table: one per 16 code points of the BMP.

@@ -45,6 +45,13 @@ bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
            });
 }
 
+// Whether a block with `count` of a text's `total` characters makes up its
+// share.
+bool TakesPart(int64_t count, int64_t total, const std::wstring& name) {
+    const int64_t share = count * 100 / total;
+    return share >= kDominantShare || (share >= kBasicLatinShare && name == kBasicLatin);
+}
+
 // The blocks of a text that make up its share, in block order, from the
 // characters counted in each block and the text's length.
 std::vector<const std::wstring*> DominantOf(const std::vector<int64_t>& counts, int64_t total) {
@@ -53,11 +60,8 @@ std::vector<const std::wstring*> DominantOf(const std::vector<int64_t>& counts, 
     if (total == 0) return names;
     for (size_t block = 0; block < counts.size() && block < data.blockNames.size(); ++block) {
         if (counts[block] == 0) continue;
-        int64_t share = counts[block] * 100 / total;
         const std::wstring& name = data.blockNames[block];
-        if (share >= kDominantShare || (share >= kBasicLatinShare && name == kBasicLatin)) {
-            names.push_back(&name);
-        }
+        if (TakesPart(counts[block], total, name)) names.push_back(&name);
     }
     return names;
 }
@@ -84,14 +88,7 @@ const char* GuessByBlocks(const std::vector<const std::wstring*>& dominant, Lati
     return kChinese;
 }
 
-// A trigram as one key whose order is the code point order: 21 bits a
-// character. False when a character does not fit.
-bool PackTrigram(wchar_t a, wchar_t b, wchar_t c, uint64_t* key) {
-    const uint32_t x = static_cast<uint32_t>(a), y = static_cast<uint32_t>(b), z = static_cast<uint32_t>(c);
-    if ((x | y | z) >= (1u << 21)) return false;
-    *key = (uint64_t(x) << 42) | (uint64_t(y) << 21) | z;
-    return true;
-}
+bool PackTrigram(wchar_t a, wchar_t b, wchar_t c, uint64_t* key) { return PackTrigramKey(a, b, c, key); }
 
 Trigram UnpackTrigram(uint64_t key) {
     return Trigram{static_cast<wchar_t>(key >> 42), static_cast<wchar_t>((key >> 21) & 0x1FFFFF),
@@ -117,11 +114,12 @@ bool ProfileHead(std::wstring_view text, std::vector<TrigramEntry>* head) {
     thread_local std::vector<uint64_t> keys;
     thread_local std::vector<int32_t> counts;
     thread_local std::vector<size_t> used;
+    // Only the first `capacity` slots take this text's trigrams: a table
+    // grown for a long text would spread a short one's over the caches.
     if (keys.size() < capacity) {
         keys.assign(capacity, kEmpty);
         counts.assign(capacity, 0);
     }
-    capacity = keys.size();
     used.clear();
     struct Empty {
         ~Empty() {
@@ -132,16 +130,25 @@ bool ProfileHead(std::wstring_view text, std::vector<TrigramEntry>* head) {
             used.clear();
         }
     } empty;
+    for (wchar_t ch : text)
+        if (static_cast<uint32_t>(ch) >= (1u << 21)) return false;
+    // Each trigram's key from the previous one's: its last two characters
+    // and the next.
+    uint64_t* const keyAt = keys.data();
+    int32_t* const countAt = counts.data();
+    std::vector<size_t>& fresh = used;
+    const size_t mask = capacity - 1;
+    constexpr uint64_t kKeyBits = (uint64_t(1) << 63) - 1;
+    uint64_t key = (uint64_t(static_cast<uint32_t>(text[0])) << 21) | static_cast<uint32_t>(text[1]);
     for (size_t i = 0; i < count; ++i) {
-        uint64_t key = 0;
-        if (!PackTrigram(text[i], text[i + 1], text[i + 2], &key)) return false;
-        size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & (capacity - 1);
-        while (keys[slot] != kEmpty && keys[slot] != key) slot = (slot + 1) & (capacity - 1);
-        if (keys[slot] == kEmpty) {
-            keys[slot] = key;
-            used.push_back(slot);
+        key = ((key << 21) | static_cast<uint32_t>(text[i + 2])) & kKeyBits;
+        size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+        while (keyAt[slot] != kEmpty && keyAt[slot] != key) slot = (slot + 1) & mask;
+        if (keyAt[slot] == kEmpty) {
+            keyAt[slot] = key;
+            fresh.push_back(slot);
         }
-        ++counts[slot];
+        ++countAt[slot];
     }
     // Trigrams found more than once, by count and then code point order
     // (the profile's order), come first.
@@ -211,14 +218,26 @@ std::wstring CLanguageGuesser::FindBlocks(std::wstring_view text) const {
 
 std::vector<const std::wstring*> CLanguageGuesser::DominantBlocks(std::wstring_view text) const {
     const LanguageData& data = GetLanguageData();
-    std::vector<int64_t> counts(data.blockNames.size(), 0);
+    // The counts are the thread's, only the blocks the text touches looked
+    // at and emptied again.
+    thread_local std::vector<int64_t> counts;
+    thread_local std::vector<size_t> touched;
+    if (counts.size() < data.blockNames.size()) counts.resize(data.blockNames.size(), 0);
+    touched.clear();
     for (wchar_t ch : text) {
         uint32_t code = static_cast<uint32_t>(ch);
         if (code >= 0x10000) continue;
         size_t block = static_cast<size_t>(data.blockTable[code / 16]);
-        if (block < counts.size()) ++counts[block];
+        if (block < data.blockNames.size() && counts[block]++ == 0) touched.push_back(block);
     }
-    return DominantOf(counts, static_cast<int64_t>(text.size()));
+    std::sort(touched.begin(), touched.end());
+    std::vector<const std::wstring*> names;
+    for (size_t block : touched) {
+        if (TakesPart(counts[block], static_cast<int64_t>(text.size()), data.blockNames[block]))
+            names.push_back(&data.blockNames[block]);
+        counts[block] = 0;
+    }
+    return names;
 }
 
 const char* CLanguageGuesser::BestOf(std::wstring_view text,
@@ -267,16 +286,28 @@ std::vector<TrigramEntry> CLanguageGuesser::BuildProfile(std::wstring_view text)
 int32_t CLanguageGuesser::Distance(const std::vector<TrigramEntry>& profile,
                                    const TrigramModel& model) const {
     const CodePointLess less;
+    // A loaded model's trigrams are also packed as keys in the same order:
+    // the same search, comparing one number.
+    const bool byKey = !model.keys.empty() && model.keys.size() == model.trigrams.size();
+    const auto find = [&](const Trigram& t) -> const TrigramEntry* {
+        uint64_t key = 0;
+        if (byKey && PackTrigram(t[0], t[1], t[2], &key)) {
+            auto found = std::lower_bound(model.keys.begin(), model.keys.end(), key);
+            if (found == model.keys.end() || *found != key) return nullptr;
+            return &model.trigrams[static_cast<size_t>(found - model.keys.begin())];
+        }
+        auto found = std::lower_bound(
+            model.trigrams.begin(), model.trigrams.end(), t,
+            [&](const TrigramEntry& m, const Trigram& wanted) { return less(m.chars, wanted); });
+        return found != model.trigrams.end() && !less(t, found->chars) ? &*found : nullptr;
+    };
     int64_t sum = 0;
     size_t compared = 0;
     for (const TrigramEntry& entry : profile) {
         if (compared == kProfileEntries) break;
         const Trigram& t = entry.chars;
         if (IsDoubleSpace(t)) continue;
-        auto found = std::lower_bound(
-            model.trigrams.begin(), model.trigrams.end(), t,
-            [&](const TrigramEntry& m, const Trigram& key) { return less(m.chars, key); });
-        if (found != model.trigrams.end() && !less(t, found->chars)) {
+        if (const TrigramEntry* found = find(t)) {
             int64_t difference = static_cast<int64_t>(entry.value) - found->value;
             sum += difference < 0 ? -difference : difference;
         } else {

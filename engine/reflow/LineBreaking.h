@@ -23,3 +23,18 @@ enum : uint8_t {
 // allowed, 2 not allowed, 3 inside a character. The status after the last
 // character is 0.
 void VeskFindLineBreaks(const wchar_t* text, size_t count, const char* language, uint8_t* status);
+
+// The statuses VeskFindLineBreaks finds, read from tables where a Latin
+// letter or a common ideograph comes before (and at a character between
+// two), the library walking only the rest. The tables are the calling thread's,
+// one per language.
+void VeskFindLineBreaksQuick(const wchar_t* text, size_t count, const char* language, uint8_t* status);
+
+// Where a walk for the statuses around index may start, at most reach
+// characters before it: a character from which the walk finds the statuses
+// the whole text's walk finds (the text's start, a Latin letter or a
+// common ideograph). VeskNoLineBreakRestart when there is none within
+// reach.
+constexpr size_t VeskNoLineBreakRestart = static_cast<size_t>(-1);
+bool VeskIsLineBreakRestart(const wchar_t* text, size_t at);
+size_t VeskLineBreakRestart(const wchar_t* text, size_t index, size_t reach);

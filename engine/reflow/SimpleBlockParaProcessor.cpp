@@ -15,6 +15,11 @@ namespace {
 // Latin letters take), and this many more.
 constexpr double kNarrowestAverageEms = 0.4;
 constexpr size_t kBreakReachMargin = 64;
+// A status is found from a fresh start of the breaking state at most this
+// many characters before it, with the statuses of this many characters
+// from there.
+constexpr size_t kBreakRestartReach = 96;
+constexpr size_t kBreakStretch = 64;
 // The character whose advance measures an em of the indent.
 constexpr wchar_t kIndentMeasure = 0x7684;
 constexpr wchar_t kFullwidthExclamation = 0xFF01;
@@ -120,6 +125,9 @@ void CSimpleBlockParaProcessor::ReadFontValues() {
 
 bool CSimpleBlockParaProcessor::SelectFontFor(wchar_t ch, bool* changed) {
     *changed = false;
+    // One font for all: the character's width class matters only to the
+    // space between Han and Latin.
+    if (m_singleFont && !m_spaceHanLatin) return true;
     m_wideFlag = m_engine->IsWideChar(ch) ? 1 : 0;
     if (m_singleFont || m_wideFlag == m_selectedWideFlag) return true;
     const SimpleFontRecord& record = m_wideFlag ? m_wideFont : m_narrowFont;
@@ -179,6 +187,7 @@ int32_t CSimpleBlockParaProcessor::LayoutParagraph(const std::wstring& text, int
     m_selectedWideFlag = -1;
     m_language = language ? language : "zh";
     m_text = text;
+    m_recording = (flags & 1) == 0;
     if (!m_engine) return kFontFailed;
 
     if (m_hyphenationMode == kHyphenationAutomatic)
@@ -187,6 +196,7 @@ int32_t CSimpleBlockParaProcessor::LayoutParagraph(const std::wstring& text, int
     // The breaks are found as far as the lines reach (a page seldom takes
     // a long paragraph whole).
     m_breakStatus.assign(m_text.size() + 1, 255);
+    if (m_scratchStatus.size() < m_text.size()) m_scratchStatus.resize(m_text.size());
     m_breaksKnown = 0;
     // Vertical text sets quotation marks as brackets as it goes: its breaks
     // are those of the text as it came.
@@ -208,6 +218,7 @@ int32_t CSimpleBlockParaProcessor::LayoutParagraph(const std::wstring& text, int
 // kFontFailed when the first character's font cannot be selected.
 int32_t CSimpleBlockParaProcessor::StartLine(int32_t indentFlag, double* pen) {
     m_glyphs.clear();
+    m_looks.clear();
     m_lineStart = m_current;
     *pen = 0;
     bool changed = false;
@@ -374,21 +385,29 @@ void CSimpleBlockParaProcessor::PlaceLineOnBaseline() {
         baseline = m_previousBaseline + m_aboveExtent * m_lineSpacing;
     else
         baseline = m_previousBaseline + m_aboveExtent;
-    for (ParaGlyph& glyph : m_glyphs) glyph.crossPosition += baseline;
+    for (ParaGlyphLook& look : m_looks) look.crossPosition += baseline;
     m_baseline = m_previousBaseline = baseline;
     m_previousDescent = m_minDescent;
     m_previousLineHeight = m_maxLineHeight;
 }
 
 void CSimpleBlockParaProcessor::FindBreaks(size_t length) {
-    length = std::min(length, m_text.size());
-    // The breaks over a beginning of the text are the whole text's but for
-    // the one after its last character.
-    VeskFindLineBreaks(m_text.c_str(), length, m_language.c_str(), m_breakStatus.data());
-    m_breaksKnown = length == m_text.size() ? length : length - 1;
+    FindBreaksFrom(0, length);
+    m_breaksKnown = std::max(m_breaksKnown, std::min(length, m_text.size()) - (length < m_text.size() ? 1 : 0));
+}
+
+void CSimpleBlockParaProcessor::FindBreaksFrom(size_t first, size_t end) {
+    end = std::min(end, m_text.size());
+    if (first >= end) return;
+    // The walk ends the text it is given at end: the status after its last
+    // character is the whole text's only at the text's end.
+    VeskFindLineBreaksQuick(m_text.c_str() + first, end - first, m_language.c_str(), m_scratchStatus.data());
+    const size_t known = end == m_text.size() ? end : end - 1;
+    std::copy(m_scratchStatus.begin(), m_scratchStatus.begin() + std::ptrdiff_t(known - first),
+              m_breakStatus.begin() + std::ptrdiff_t(first));
     // A slash before a Latin character (a web address, a date) is no break,
     // and justification adds no space after it either.
-    for (size_t i = 0; i < m_breaksKnown && i + 1 < m_text.size(); ++i) {
+    for (size_t i = first; i < known && i + 1 < m_text.size(); ++i) {
         if (m_text[i] == L'/' && static_cast<uint32_t>(m_text[i + 1]) <= 255) m_breakStatus[i] = 2;
     }
 }
@@ -403,11 +422,29 @@ size_t CSimpleBlockParaProcessor::FirstBreakReach() const {
 }
 
 uint8_t CSimpleBlockParaProcessor::BreakStatus(size_t index) {
-    // Then at least twice what is known, so a paragraph that runs on costs
-    // its length a few times at most.
-    if (index >= m_breaksKnown && index < m_text.size())
-        FindBreaks(std::max({index + 2, 2 * m_breaksKnown, m_breaksKnown ? 0 : FirstBreakReach()}));
-    return index < m_breakStatus.size() ? m_breakStatus[index] : 255;
+    if (index >= m_text.size()) return index < m_breakStatus.size() ? m_breakStatus[index] : 255;
+    if (m_breakStatus[index] != 255) return m_breakStatus[index];
+    // Most statuses a line asks for lie at its end: they are found from a
+    // character shortly before that starts the breaking state afresh, as
+    // early as the statuses not known yet allow, up to the next known one.
+    const size_t lowest = index > kBreakRestartReach / 2 ? index - kBreakRestartReach / 2 : 0;
+    size_t first = index;
+    while (first > lowest && m_breakStatus[first - 1] == 255) --first;
+    size_t restart = first;
+    while (restart < index && !VeskIsLineBreakRestart(m_text.c_str(), restart)) ++restart;
+    if (!VeskIsLineBreakRestart(m_text.c_str(), restart))
+        restart = VeskLineBreakRestart(m_text.c_str(), index, kBreakRestartReach);
+    if (restart != VeskNoLineBreakRestart) {
+        const size_t most = std::max(index + 2, restart + kBreakStretch);
+        size_t end = index + 1;
+        while (end < most && end < m_text.size() && m_breakStatus[end] == 255) ++end;
+        FindBreaksFrom(restart, end + 1);
+        return m_breakStatus[index];
+    }
+    // Else from the text's start, then at least twice what is known, so a
+    // paragraph that runs on costs its length a few times at most.
+    FindBreaks(std::max({index + 2, 2 * m_breaksKnown, m_breaksKnown ? 0 : FirstBreakReach()}));
+    return m_breakStatus[index];
 }
 
 size_t CSimpleBlockParaProcessor::FindBreak() {
@@ -511,27 +548,41 @@ void CSimpleBlockParaProcessor::AddGlyph(wchar_t ch, double position, double adv
     glyph.expansionMark = glyph.visible;
     glyph.position = position;
     glyph.advance = advance;
-    glyph.wide = m_engine->IsWideChar(ch) ? 1 : 0;
-    glyph.rotated = IsVertical() && !m_engine->IsUpright(ch) ? 1 : 0;
-    if (IsVertical() && glyph.wide) {
+    // A layout that only counts asks the font engine the same questions but
+    // keeps no looks.
+    ParaGlyphLook* look = m_recording ? &m_looks.emplace_back() : nullptr;
+    const auto metrics = [&]() -> GlyphMetrics* {
+        if (look) return &look->metrics;
+        m_discardedMetrics = GlyphMetrics{};
+        return &m_discardedMetrics;
+    };
+    const bool vertical = IsVertical();
+    const bool wide = (look || vertical) && m_engine->IsWideChar(ch);
+    const bool rotated = vertical && !m_engine->IsUpright(ch);
+    uint32_t substitute = 0;
+    if (vertical && wide) {
         uint8_t substituted = 0;
-        const uint32_t vertical = m_engine->GetVerticalGlyph(ch, &substituted);
-        m_engine->GetGlyphMetrics(vertical, &glyph.metrics);
-        if (substituted) glyph.substituteGlyph = vertical;
+        const uint32_t verticalGlyph = m_engine->GetVerticalGlyph(ch, &substituted);
+        m_engine->GetGlyphMetrics(verticalGlyph, metrics());
+        if (substituted) substitute = verticalGlyph;
     }
-    const bool exclamationInColumn = IsVertical() && IsExclamationOrQuestion(ch);
+    const bool exclamationInColumn = vertical && IsExclamationOrQuestion(ch);
     if (state != 0 && state <= advance) {
         glyph.minAdvance = state;
         glyph.fullAdvance = fullAdvance;
-        if (!IsVertical()) m_engine->GetCharMetrics(ch, &glyph.metrics);
+        if (!vertical) m_engine->GetCharMetrics(ch, metrics());
     } else if (m_compressPunctuation && m_rules.IsSqueezable(ch) && !exclamationInColumn) {
         glyph.minAdvance = std::max(InkExtent(ch), advance / 2);
         glyph.fullAdvance = advance;
-        if (!IsVertical()) m_engine->GetCharMetrics(ch, &glyph.metrics);
+        if (!vertical) m_engine->GetCharMetrics(ch, metrics());
     }
-    glyph.lineHeight = m_fontLineHeight;
-    glyph.ascent = m_fontAscent;
-    glyph.descent = m_fontDescent;
+    if (!look) return;
+    look->wide = wide ? 1 : 0;
+    look->rotated = rotated ? 1 : 0;
+    look->substituteGlyph = substitute;
+    look->lineHeight = m_fontLineHeight;
+    look->ascent = m_fontAscent;
+    look->descent = m_fontDescent;
 }
 
 void CSimpleBlockParaProcessor::EmitLine(int32_t flags) {
@@ -548,50 +599,52 @@ void CSimpleBlockParaProcessor::EmitLine(int32_t flags) {
             line.dLeft = first->position;
             line.dRight = last->position + m_engine->GetCharAdvance(last->character);
         }
-        line.dBaseline = m_glyphs.front().crossPosition;
+        line.dBaseline = m_looks.front().crossPosition;
         line.dAscent = m_maxAscent;
         line.dDescent = m_minDescent;
         m_enumerator->AddLine(line);
 
         const double wideHalf = m_wideFont.size / 2;
-        for (const ParaGlyph& g : m_glyphs) {
+        for (size_t i = 0; i < m_glyphs.size(); ++i) {
+            const ParaGlyph& g = m_glyphs[i];
+            const ParaGlyphLook& l = m_looks[i];
             __MP_CHARINFO info = {};
             info.nChar = g.character;
             info.bVisible = g.visible != 0;
             info.bHyphen = g.insertedHyphen != 0;
-            info.nWide = g.wide;
-            info.nRotated = g.rotated;
-            info.nGlyph = g.substituteGlyph;
-            const GlyphMetrics& m = g.metrics;
+            info.nWide = l.wide;
+            info.nRotated = l.rotated;
+            info.nGlyph = l.substituteGlyph;
+            const GlyphMetrics& m = l.metrics;
             double along = g.position;
-            double across = g.crossPosition;
+            double across = l.crossPosition;
             if (!IsVertical()) {
-                info.box = {g.position, g.crossPosition - g.ascent, g.position + g.advance,
-                            g.crossPosition - g.descent};
+                info.box = {g.position, l.crossPosition - l.ascent, g.position + g.advance,
+                            l.crossPosition - l.descent};
                 if (IsCompressedGlyph(g) && g.advance < m.horiAdvance)
                     along -= CompressedOriginShift(m.horiAdvance, g.advance, m.horiBearingX, m.width);
             } else {
-                info.box = {g.position, g.crossPosition - g.lineHeight / 2, g.position + g.advance,
-                            g.crossPosition + g.lineHeight / 2};
+                info.box = {g.position, l.crossPosition - l.lineHeight / 2, g.position + g.advance,
+                            l.crossPosition + l.lineHeight / 2};
                 const int k = VerticalPunctuationIndex(g.character);
-                if (g.rotated) {
-                    across = (g.wide && m.horiBearingY != 0)
-                                 ? m.horiBearingY + g.crossPosition - m.height / 2
-                                 : g.descent + g.crossPosition + g.lineHeight / 2;
-                    if (g.wide && IsCompressedGlyph(g) && g.advance < m.horiAdvance)
+                if (l.rotated) {
+                    across = (l.wide && m.horiBearingY != 0)
+                                 ? m.horiBearingY + l.crossPosition - m.height / 2
+                                 : l.descent + l.crossPosition + l.lineHeight / 2;
+                    if (l.wide && IsCompressedGlyph(g) && g.advance < m.horiAdvance)
                         along -= CompressedOriginShift(m.horiAdvance, g.advance, m.horiBearingX, m.width);
-                } else if (!g.substituteGlyph && k >= 0) {
+                } else if (!l.substituteGlyph && k >= 0) {
                     if ((m_punctuationStyle == 2 && k > 2) || m_punctuationStyle == 1) {
                         along = g.position + m.vertBearingY + m.horiBearingY;
-                        across = m.horiBearingX + g.crossPosition + m.width / 2;
+                        across = m.horiBearingX + l.crossPosition + m.width / 2;
                     } else {
                         along = g.position + m.horiBearingY + g.advance / 10;
-                        across = m.horiBearingX + m.width + g.crossPosition - wideHalf +
-                                 g.lineHeight / 10;
+                        across = m.horiBearingX + m.width + l.crossPosition - wideHalf +
+                                 l.lineHeight / 10;
                     }
                 } else {
                     along = g.position + m.vertBearingY + m.horiBearingY;
-                    across = g.crossPosition + wideHalf;
+                    across = l.crossPosition + wideHalf;
                     if (IsCompressedGlyph(g) && g.advance < m.vertAdvance)
                         along -= CompressedOriginShift(m.vertAdvance, g.advance, m.vertBearingY, m.height);
                 }

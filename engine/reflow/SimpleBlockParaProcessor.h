@@ -33,19 +33,24 @@ struct SimpleFontRecord {
     int32_t weight = 1;
 };
 
-// One character of the line being built.
+// One character of the line being built: what fitting the line reads.
 struct ParaGlyph {
     wchar_t character = 0;
     uint8_t visible = 1;        // 0 for white space
     uint8_t insertedHyphen = 0; // a hyphen added by hyphenation
     uint8_t expansionMark = 1;  // may take extra space before it when justified
     double position = 0;        // along the line
-    double crossPosition = 0;   // across the line: the baseline once placed
-    int32_t rotated = 0;        // laid on its side in vertical text
-    GlyphMetrics metrics;
     double advance = 0;
     double minAdvance = 0;      // > 0 compressible to it, -1 compressed, 0 not compressible
     double fullAdvance = 0;     // the advance before any compression
+};
+
+// What placing a glyph on the page reads besides, kept only for lines that
+// are recorded (not when the layout only counts).
+struct ParaGlyphLook {
+    double crossPosition = 0;   // across the line: the baseline once placed
+    int32_t rotated = 0;        // laid on its side in vertical text
+    GlyphMetrics metrics;
     double lineHeight = 0;
     double ascent = 0;
     double descent = 0;
@@ -132,6 +137,9 @@ private:
     uint8_t BreakStatus(size_t index);
     // Finds the statuses over the text's first `length` characters.
     void FindBreaks(size_t length);
+    // Finds the statuses of text[first, end) walking from first, which is
+    // the text's start or a fresh start of the breaking state.
+    void FindBreaksFrom(size_t first, size_t end);
     // How far the first search for breaks reaches: about what the rest of
     // the frame holds.
     size_t FirstBreakReach() const;
@@ -193,7 +201,12 @@ private:
     double m_baseline = 0;
     double m_previousBaseline = 0;
     std::vector<ParaGlyph> m_glyphs;
+    // The looks of m_glyphs, one each, when the lines are recorded.
+    std::vector<ParaGlyphLook> m_looks;
+    bool m_recording = true;
+    GlyphMetrics m_discardedMetrics;  // what the font engine answers a layout that counts
     std::vector<uint8_t> m_breakStatus;
+    std::vector<uint8_t> m_scratchStatus;
     size_t m_breaksKnown = 0;  // the statuses before this index are found
     CVeskEnviroment m_rules;
     std::wstring m_text;

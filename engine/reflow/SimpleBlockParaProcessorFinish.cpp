@@ -36,6 +36,7 @@ double CSimpleBlockParaProcessor::ExpandableAdvance(size_t count) const {
 
 void CSimpleBlockParaProcessor::Truncate(size_t breakAt) {
     m_glyphs.resize(std::min(m_glyphs.size(), breakAt - m_lineStart));
+    if (m_recording) m_looks.resize(m_glyphs.size());
     m_current = breakAt;
 }
 
@@ -122,11 +123,14 @@ void CSimpleBlockParaProcessor::HyphenateAndAlign(size_t lineStart, size_t break
         hyphen.expansionMark = 0;
         hyphen.position = hyphenEnd;
         hyphen.advance = hyphenAdvance;
-        hyphen.rotated = IsVertical() ? 1 : 0;
-        hyphen.lineHeight = m_fontLineHeight;
-        hyphen.ascent = m_fontAscent;
-        hyphen.descent = m_fontDescent;
         m_glyphs.push_back(hyphen);
+        if (m_recording) {
+            ParaGlyphLook& look = m_looks.emplace_back();
+            look.rotated = IsVertical() ? 1 : 0;
+            look.lineHeight = m_fontLineHeight;
+            look.ascent = m_fontAscent;
+            look.descent = m_fontDescent;
+        }
     }
     if (justify && hyphenAt > lineStart && !measuring) JustifyParaLine();
 }

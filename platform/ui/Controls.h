@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -434,6 +435,14 @@ public:
     void setDataSource(std::weak_ptr<TableViewDataSource> source) { m_dataSource = std::move(source); }
     void setTableDelegate(std::weak_ptr<TableViewDelegate> delegate);
     void reloadData();
+    // Rows the source has gained at these places (in the new numbering):
+    // only their heights are asked, the rows after them move down and the
+    // cells shown keep their rows. A source whose counts do not agree with
+    // the rows shown plus those inserted is reloaded whole.
+    void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths);
+    // Asks these rows' heights and cells again (rows it does not have are
+    // left out); the rows after them move by the change in height.
+    void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths);
     std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
     std::shared_ptr<TableViewCell> cellForRowAtIndexPath(IndexPath path) const;
     int64_t numberOfSections() const;
@@ -459,6 +468,15 @@ public:
 
 private:
     void layoutRows();
+    // Row `row` of `section` and every row after it placed again from the
+    // heights given for them; the sections, headers and footers after them
+    // move by the change.
+    void PlaceRowsFrom(int64_t section, int64_t row, const std::vector<double>& heights);
+    double RowHeight(TableViewDelegate* delegate, IndexPath path);
+    // Whether the source has the sections shown and, in each section named,
+    // the rows shown plus the rows named when `added` (each one it has), or
+    // else just the rows shown.
+    bool SourceAgrees(const std::map<int64_t, std::vector<int64_t>>& named, bool added);
     TableViewStyle m_style;
     std::weak_ptr<TableViewDataSource> m_dataSource;
     std::weak_ptr<TableViewDelegate> m_tableDelegate;

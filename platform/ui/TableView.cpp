@@ -2,7 +2,9 @@
 // selection by tap, editing.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <utility>
+#include <vector>
 
 #include "ui/Controls.h"
 
@@ -157,11 +159,10 @@ void TableView::reloadData() {
             }
             int64_t rows = std::clamp<int64_t>(source->tableViewNumberOfRowsInSection(this, s), 0, 10000000);
             std::vector<double> tops;
+            tops.reserve(static_cast<size_t>(rows) + 1);
             for (int64_t r = 0; r < rows; ++r) {
                 tops.push_back(y);
-                double h = delegate ? delegate->tableViewHeightForRowAtIndexPath(this, IndexPath{s, r}).value_or(m_rowHeight)
-                                    : m_rowHeight;
-                y += std::max(0.0, h);
+                y += RowHeight(delegate.get(), IndexPath{s, r});
             }
             tops.push_back(y);  // the end of the last row
             m_rowTops.push_back(std::move(tops));
@@ -175,6 +176,138 @@ void TableView::reloadData() {
     setContentSize(Size{bounds().size.width, y});
     if (m_selected && (m_selected->section >= numberOfSections() || m_selected->row >= numberOfRowsInSection(m_selected->section)))
         m_selected.reset();
+    layoutRows();
+}
+
+double TableView::RowHeight(TableViewDelegate* delegate, IndexPath path) {
+    const double height =
+        delegate ? delegate->tableViewHeightForRowAtIndexPath(this, path).value_or(m_rowHeight) : m_rowHeight;
+    return std::max(0.0, height);
+}
+
+void TableView::PlaceRowsFrom(int64_t section, int64_t row, const std::vector<double>& heights) {
+    auto& tops = m_rowTops[static_cast<size_t>(section)];
+    const double oldEnd = tops.back();
+    tops.resize(static_cast<size_t>(row) + heights.size() + 1);
+    double y = tops[static_cast<size_t>(row)];
+    for (size_t i = 0; i < heights.size(); ++i) {
+        y += heights[i];
+        tops[static_cast<size_t>(row) + i + 1] = y;
+    }
+    const double delta = y - oldEnd;
+    if (delta == 0) return;
+    for (size_t s = static_cast<size_t>(section) + 1; s < m_rowTops.size(); ++s) {
+        m_sectionTops[s] += delta;
+        for (double& top : m_rowTops[s]) top += delta;
+    }
+    // The section's footer and everything of the sections after it.
+    for (auto& header : m_headers) {
+        Rect frame = header->frame();
+        if (frame.minY() < oldEnd) continue;
+        frame.origin.y += delta;
+        header->setFrame(frame);
+    }
+    setContentSize(Size{contentSize().width, contentSize().height + delta});
+}
+
+namespace {
+
+// The rows named in `paths`, by section, in order and each once.
+std::map<int64_t, std::vector<int64_t>> RowsBySection(const std::vector<IndexPath>& paths) {
+    std::map<int64_t, std::vector<int64_t>> rows;
+    for (const IndexPath& path : paths) rows[path.section].push_back(path.row);
+    for (auto& [section, list] : rows) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+    return rows;
+}
+
+}  // namespace
+
+bool TableView::SourceAgrees(const std::map<int64_t, std::vector<int64_t>>& named, bool added) {
+    auto source = m_dataSource.lock();
+    if (!source ||
+        std::clamp<int64_t>(source->numberOfSectionsInTableView(this).value_or(1), 0, 100000) != numberOfSections())
+        return false;
+    for (const auto& [section, rows] : named) {
+        if (section < 0 || section >= numberOfSections()) {
+            if (added) return false;
+            continue;
+        }
+        const int64_t total = std::clamp<int64_t>(source->tableViewNumberOfRowsInSection(this, section), 0, 10000000);
+        const int64_t expected = numberOfRowsInSection(section) + (added ? static_cast<int64_t>(rows.size()) : 0);
+        if (total != expected || (added && (rows.front() < 0 || rows.back() >= total))) return false;
+    }
+    return true;
+}
+
+void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths) {
+    PLAT_ASSERT_MAIN();
+    const auto inserted = RowsBySection(paths);
+    if (!SourceAgrees(inserted, true)) return reloadData();
+    auto delegate = m_tableDelegate.lock();
+    for (const auto& [section, rows] : inserted) {
+        const auto& tops = m_rowTops[static_cast<size_t>(section)];
+        const int64_t total = numberOfRowsInSection(section) + static_cast<int64_t>(rows.size());
+        // Heights from the first row inserted on: the new rows' asked, the
+        // others' kept.
+        std::vector<double> heights;
+        heights.reserve(static_cast<size_t>(total - rows.front()));
+        size_t next = 0;
+        size_t old = static_cast<size_t>(rows.front());
+        for (int64_t r = rows.front(); r < total; ++r) {
+            if (next < rows.size() && rows[next] == r) {
+                heights.push_back(RowHeight(delegate.get(), IndexPath{section, r}));
+                ++next;
+            } else {
+                heights.push_back(tops[old + 1] - tops[old]);
+                ++old;
+            }
+        }
+        PlaceRowsFrom(section, rows.front(), heights);
+    }
+    // The cells shown and the selection keep their rows under the new
+    // numbers.
+    auto moved = [&](IndexPath path) {
+        auto it = inserted.find(path.section);
+        if (it == inserted.end()) return path;
+        int64_t shift = 0;
+        for (int64_t row : it->second) {
+            if (row > path.row + shift) break;
+            ++shift;
+        }
+        return IndexPath{path.section, path.row + shift};
+    };
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> shown;
+    for (auto& [path, cell] : m_visible) shown.emplace(moved(path), std::move(cell));
+    m_visible = std::move(shown);
+    if (m_selected) m_selected = moved(*m_selected);
+    layoutRows();
+}
+
+void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths) {
+    PLAT_ASSERT_MAIN();
+    const auto reloaded = RowsBySection(paths);
+    if (!SourceAgrees(reloaded, false)) return reloadData();
+    auto delegate = m_tableDelegate.lock();
+    for (const auto& [section, rows] : reloaded) {
+        for (int64_t row : rows) {
+            if (row < 0 || row >= numberOfRowsInSection(section)) continue;
+            const IndexPath path{section, row};
+            if (auto it = m_visible.find(path); it != m_visible.end()) {
+                it->second->removeFromSuperview();
+                m_reuse[it->second->reuseIdentifier()].push_back(it->second);
+                m_visible.erase(it);
+            }
+            const auto& tops = m_rowTops[static_cast<size_t>(section)];
+            const double height = RowHeight(delegate.get(), path);
+            if (height == tops[static_cast<size_t>(row) + 1] - tops[static_cast<size_t>(row)]) continue;
+            std::vector<double> heights{height};
+            for (size_t r = static_cast<size_t>(row) + 1; r + 1 < tops.size(); ++r) heights.push_back(tops[r + 1] - tops[r]);
+            PlaceRowsFrom(section, row, heights);
+        }
+    }
     layoutRows();
 }
 
@@ -215,11 +348,14 @@ void TableView::layoutRows() {
     if (!source) return;
     Rect visible = bounds();
     std::map<IndexPath, std::shared_ptr<TableViewCell>> keep;
-    for (int64_t s = 0; s < numberOfSections(); ++s)
-        for (int64_t r = 0; r < numberOfRowsInSection(s); ++r) {
+    for (int64_t s = 0; s < numberOfSections(); ++s) {
+        // The rows that reach into the visible band, found by their tops.
+        const auto& tops = m_rowTops[static_cast<size_t>(s)];
+        const int64_t rows = numberOfRowsInSection(s);
+        int64_t r = std::upper_bound(tops.begin() + 1, tops.end(), visible.minY()) - (tops.begin() + 1);
+        for (; r < rows && tops[static_cast<size_t>(r)] < visible.maxY(); ++r) {
             IndexPath path{s, r};
             Rect rect = rectForRowAtIndexPath(path);
-            if (rect.maxY() <= visible.minY() || rect.minY() >= visible.maxY()) continue;
             auto it = m_visible.find(path);
             std::shared_ptr<TableViewCell> cell;
             if (it != m_visible.end()) {
@@ -235,6 +371,7 @@ void TableView::layoutRows() {
             cell->layoutIfNeeded();
             keep[path] = cell;
         }
+    }
     // The rows scrolled away go after the list is whole again (see reloadData).
     auto gone = std::exchange(m_visible, std::move(keep));
     for (auto& [path, cell] : gone) {

@@ -280,3 +280,77 @@ TEST(TXTDecoding, PositionsAndSearchOffsetsAcrossReplacedBytesNameTheirText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The code points decoded without the converter are the converter's: for
+// the fixture books, which decode there whole; for every two-byte and
+// four-byte GB 18030 character of the Basic Multilingual Plane among ASCII
+// that the converter decodes;
+// for every UTF-8 scalar value's boundaries; and for random bytes, where a
+// sequence the converter rejects (overlong, surrogate, cut, past U+10FFFF,
+// a stray lead or trail) is never decoded here.
+TEST(TXTDecoding, CodePointsDecodedWithoutTheConverterAreItsOwn) {
+    using txttest::TxtFixture;
+    using txttest::TxtReadFile;
+    const auto converted = [](std::string_view bytes, int32_t coding) -> std::optional<std::u32string> {
+        std::optional<plat::Str> text = CMKTXTCodec::decode(bytes, coding);
+        if (!text) return std::nullopt;
+        return plat::str::toUtf32(*text);
+    };
+    const auto expectSame = [&](std::string_view bytes, int32_t coding, bool decodable) {
+        std::u32string here;
+        const bool decoded = CMKTXTCodec::decodeCodePoints(bytes, coding, &here);
+        std::optional<std::u32string> there = converted(bytes, coding);
+        if (decodable) {
+            EXPECT_TRUE(decoded);
+        }
+        if (decoded) {
+            EXPECT_TRUE(there.has_value());
+            if (there) {
+                EXPECT_EQ(*there, here);
+            }
+        }
+        return decoded;
+    };
+    expectSame(TxtReadFile(TxtFixture("river-utf8.txt")), CMKTXTCodec::kCodingUTF8, true);
+    expectSame(TxtReadFile(TxtFixture("field-notes.txt")), CMKTXTCodec::kCodingUTF8, true);
+    expectSame(TxtReadFile(TxtFixture("river-gb18030.txt")), CMKTXTCodec::kCodingGB18030, true);
+    expectSame(TxtReadFile(TxtFixture("mountain-gb18030.txt")), CMKTXTCodec::kCodingGB18030, true);
+
+    std::vector<std::string> characters;
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+        for (unsigned trail = 0x40; trail <= 0xFE; ++trail)
+            if (trail != 0x7F) characters.push_back({char(lead), char(trail)});
+    for (unsigned a = 0x81; a <= 0x84; ++a)
+        for (unsigned b = 0x30; b <= 0x39; ++b)
+            for (unsigned c = 0x81; c <= 0xFE; ++c)
+                for (unsigned d = 0x30; d <= 0x39; ++d) characters.push_back({char(a), char(b), char(c), char(d)});
+    for (size_t at = 0; at < characters.size(); at += 512) {
+        std::string bytes;
+        for (size_t k = at; k < std::min(characters.size(), at + 512); ++k) bytes += characters[k] + "a";
+        // What the converter decodes (not the few forms it rejects, nor the
+        // four-byte forms past U+FFFF) decodes here too.
+        expectSame(bytes, CMKTXTCodec::kCodingGB18030, converted(bytes, CMKTXTCodec::kCodingGB18030).has_value());
+    }
+
+    std::string scalars;
+    for (char32_t code : {0x7FU, 0x80U, 0x7FFU, 0x800U, 0xD7FFU, 0xE000U, 0xFEFEU, 0xFFFDU, 0xFFFFU, 0x10000U, 0x10FFFFU})
+        scalars += plat::str::toUtf8(plat::str::fromUtf32(std::u32string(1, code))) + " ";
+    expectSame(scalars, CMKTXTCodec::kCodingUTF8, true);
+
+    std::mt19937 random(122);
+    const unsigned char utf8Bytes[] = {'a', ' ', 0x80, 0xBF, 0xC0, 0xC2, 0xDF, 0xE0, 0xA0, 0xED, 0x9F, 0xEF,
+                                       0xBB, 0xF0, 0x90, 0xF4, 0x8F, 0xF5, 0xFF};
+    const unsigned char gbBytes[] = {'a', '0', '9', 0x30, 0x39, 0x40, 0x7F, 0x80, 0x81, 0x84, 0x85, 0x8F,
+                                     0x90, 0xA1, 0xFE, 0xFF, 0x31, 0xA4};
+    for (int round = 0; round < 4000; ++round) {
+        std::string bytes;
+        const bool utf8 = round % 2 == 0;
+        for (size_t k = 0, n = 1 + random() % 12; k < n; ++k)
+            bytes.push_back(char(utf8 ? utf8Bytes[random() % sizeof utf8Bytes] : gbBytes[random() % sizeof gbBytes]));
+        expectSame(bytes, utf8 ? CMKTXTCodec::kCodingUTF8 : CMKTXTCodec::kCodingGB18030, false);
+    }
+}
+
+}  // namespace

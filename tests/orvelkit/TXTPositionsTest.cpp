@@ -151,6 +151,51 @@ TEST(TXTPageBreaks, LongerBooksKeepTheirBreaks) {
     setting->setNHyphenationLanguage(hyphenation);
 }
 
+// A measured page's block ends where reading the block ends it, found in
+// the window's bytes: from every character of books whose lines end in
+// delimiters, of one long paragraph, of a line longer than reading
+// reaches for a delimiter and of a book ending without one; with the window
+// over all of the book or its first part only (a block past it is read).
+TEST(TXTPageBreaks, AWindowEndsABlockAsReadingDoes) {
+    TxtSession session;
+    std::string notes, river, longLine(20000, 'x');
+    for (int i = 0; i < 8; ++i) notes += TxtReadFile(TxtFixture("field-notes.txt"));
+    for (int i = 0; i < 4; ++i) river += TxtReadFile(TxtFixture("river-gb18030.txt"));
+    std::string joined = notes;
+    std::replace_if(joined.begin(), joined.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    struct Row {
+        std::string bytes;
+        bool gb18030;
+    } rows[] = {{notes, false},          {river, true},          {joined, false},
+                {notes + longLine + notes, false}, {notes + "tail" + longLine, false}};
+    for (const Row& row : rows) {
+        auto engine = session.Open(session.Book(row.bytes));
+        ASSERT_TRUE(engine);
+        const int64_t first = engine->fileStartPos(), total = engine->totalFileLength();
+        const int32_t coding = row.gb18030 ? CMKTXTCodec::kCodingGB18030 : CMKTXTCodec::kCodingUTF8;
+        // A part of the book ends after a delimiter, as a window does.
+        int64_t part = first + (total - first) * 3 / 5;
+        while (part > first && row.bytes[static_cast<size_t>(part - 1)] != ' ' && row.bytes[static_cast<size_t>(part - 1)] != '\n') --part;
+        for (int64_t windowEnd : {total, part}) {
+            std::string windowBytes = row.bytes.substr(static_cast<size_t>(first), static_cast<size_t>(windowEnd - first));
+            CMKTXTWindow window;
+            ASSERT_TRUE(window.fill(windowBytes, first, coding)) << row.bytes.size() << " to " << windowEnd;
+            size_t found = 0;
+            for (size_t k = 0; k + 1 < window.offsets.size(); ++k) {
+                const int64_t from = window.fileOffsetOfChar(k);
+                int64_t end = -1;
+                if (!window.blockEnd(from, engine->pageBlockSize(), total, CMKTXTEngine::kMaxLineExtension, &end)) continue;
+                ++found;
+                int64_t read = from;
+                std::string bytes;
+                ASSERT_TRUE(engine->readNextBlockBytes(&read, &bytes));
+                ASSERT_EQ(read, end) << "from " << from << " of " << total;
+            }
+            EXPECT_GT(found, window.offsets.size() / 2);
+        }
+    }
+}
+
 TEST(TXTPageBreaks, MarkersInsteadOfAList) {
     TxtSession session;
     {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -158,6 +159,131 @@ TEST_F(Screen, TablesAskForVisibleRowsReuseCellsAndSelectByTap) {
     table->reloadData();
     EXPECT_FALSE(table->indexPathForSelectedRow());  // the row is gone
     EXPECT_FALSE(table->indexPathForRowAtPoint(Point{10, 10000}));
+}
+
+// Rows known by ids, each id's row as tall as its id says (plus a step for
+// an id made taller, whose cell then says so); a cell shows its row's id.
+struct IdRows : TableViewDataSource, TableViewDelegate {
+    std::vector<std::vector<int>> sections;
+    std::vector<int> taller;  // ids one step taller than their id says
+    int heightsAsked = 0, cellsAsked = 0;
+    std::optional<int64_t> numberOfSectionsInTableView(TableView*) override {
+        return static_cast<int64_t>(sections.size());
+    }
+    int64_t tableViewNumberOfRowsInSection(TableView*, int64_t section) override {
+        return static_cast<int64_t>(sections[static_cast<size_t>(section)].size());
+    }
+    int Id(IndexPath path) const { return sections[static_cast<size_t>(path.section)][static_cast<size_t>(path.row)]; }
+    bool Taller(int id) const { return std::count(taller.begin(), taller.end(), id) > 0; }
+    Str Text(IndexPath path) const { return Value(int64_t{Id(path)}).toStr() + (Taller(Id(path)) ? u"+" : u""); }
+    std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView* table, IndexPath path) override {
+        ++cellsAsked;
+        auto cell = table->dequeueReusableCellWithIdentifier("id");
+        if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "id");
+        cell->textLabel()->setText(Text(path));
+        return cell;
+    }
+    std::optional<double> tableViewHeightForRowAtIndexPath(TableView*, IndexPath path) override {
+        ++heightsAsked;
+        const int id = Id(path);
+        return 20.0 + id % 7 * 5 + (Taller(id) ? 13 : 0);
+    }
+    std::optional<Str> tableViewTitleForFooterInSection(TableView*, int64_t section) override {
+        return u"Footer " + Value(section).toStr();
+    }
+};
+
+// Inserting rows or asking rows again leaves every row, the footers and the
+// content where a whole reload of the same rows puts them, and the cells on
+// screen show their rows' ids; only the rows named are asked.
+TEST_F(Screen, InsertedAndReloadedRowsLieWhereAWholeReloadPutsThem) {
+    auto ids = [](int from, int to) {
+        std::vector<int> list;
+        for (int id = from; id < to; ++id) list.push_back(id);
+        return list;
+    };
+    struct Change {
+        const char* name;
+        std::vector<IndexPath> inserted, reloaded;
+        std::function<void(IdRows&)> apply;
+        bool whole;  // the change is a whole reload
+    };
+    const Change changes[] = {
+        {"rows appended to the first section",
+         {{0, 12}, {0, 13}, {0, 14}},
+         {},
+         [](IdRows& rows) { rows.sections[0].insert(rows.sections[0].end(), {100, 101, 102}); },
+         false},
+        {"rows inserted apart in the second, among the rows shown",
+         {{1, 0}, {1, 3}, {1, 4}},
+         {},
+         [](IdRows& rows) {
+             auto& s = rows.sections[1];
+             s.insert(s.begin() + 2, {201, 202});
+             s.insert(s.begin(), 200);
+         },
+         false},
+        {"a row shown grows taller",
+         {},
+         {{0, 9}},
+         [](IdRows& rows) { rows.taller.push_back(rows.sections[0][9]); },
+         false},
+        {"the source grew by more than the rows named",
+         {{0, 12}},
+         {},
+         [](IdRows& rows) { rows.sections[0].insert(rows.sections[0].end(), {300, 301}); },
+         true},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        auto rows = std::make_shared<IdRows>();
+        rows->sections = {ids(0, 12), ids(20, 30)};
+        auto table = std::make_shared<TableView>(Rect(0, 0, 768, 200), TableViewStyle::Grouped);
+        table->setDataSource(rows);
+        table->setTableDelegate(rows);
+        window->addSubview(table);
+        table->reloadData();
+        table->setContentOffset(Point{0, 300});
+        table->layoutIfNeeded();
+        const int64_t reloads = table->reloadCount();
+        change.apply(*rows);
+        rows->heightsAsked = 0;
+        if (!change.inserted.empty()) table->insertRowsAtIndexPaths(change.inserted);
+        if (!change.reloaded.empty()) table->reloadRowsAtIndexPaths(change.reloaded);
+        EXPECT_EQ(table->reloadCount(), reloads + (change.whole ? 1 : 0));
+        if (!change.whole)
+            EXPECT_EQ(rows->heightsAsked, static_cast<int>(change.inserted.size() + change.reloaded.size()));
+
+        auto whole = std::make_shared<TableView>(Rect(0, 0, 768, 200), TableViewStyle::Grouped);
+        whole->setDataSource(rows);
+        whole->setTableDelegate(rows);
+        window->addSubview(whole);
+        whole->reloadData();
+        ASSERT_EQ(table->numberOfSections(), whole->numberOfSections());
+        for (int64_t s = 0; s < whole->numberOfSections(); ++s) {
+            ASSERT_EQ(table->numberOfRowsInSection(s), whole->numberOfRowsInSection(s));
+            for (int64_t r = 0; r < whole->numberOfRowsInSection(s); ++r)
+                EXPECT_EQ(table->rectForRowAtIndexPath({s, r}), whole->rectForRowAtIndexPath({s, r})) << s << "," << r;
+        }
+        EXPECT_EQ(table->contentSize(), whole->contentSize());
+        std::vector<Rect> footers, wholeFooters;
+        for (const auto& [view, into] : {std::pair{table.get(), &footers}, std::pair{whole.get(), &wholeFooters}})
+            for (const auto& child : view->subviews())
+                if (auto* label = dynamic_cast<Label*>(child.get()); label && label->text().starts_with(u"Footer"))
+                    into->push_back(label->frame());
+        EXPECT_EQ(footers, wholeFooters);
+        int shown = 0;
+        for (int64_t s = 0; s < table->numberOfSections(); ++s)
+            for (int64_t r = 0; r < table->numberOfRowsInSection(s); ++r)
+                if (auto cell = table->cellForRowAtIndexPath({s, r})) {
+                    ++shown;
+                    EXPECT_EQ(cell->textLabel()->text(), rows->Text({s, r})) << s << "," << r;
+                    EXPECT_EQ(cell->frame(), table->rectForRowAtIndexPath({s, r}));
+                }
+        EXPECT_GT(shown, 3);
+        table->removeFromSuperview();
+        whole->removeFromSuperview();
+    }
 }
 
 struct Selection : View {

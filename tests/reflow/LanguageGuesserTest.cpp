@@ -279,6 +279,29 @@ TEST_F(LanguageGuesserBundle, TheGuessIsTheWholeProfilesGuess) {
     EXPECT_GT(compared, 0u);
 }
 
+// A loaded model is searched by its packed keys: the distances are those
+// found through its trigrams, for the profiles of English and German
+// prefixes and of one with characters past the Basic Multilingual Plane.
+TEST_F(LanguageGuesserBundle, DistancesByPackedKeysAreThoseByTrigrams) {
+    const std::wstring text =
+        L"The train was late again this morning, so I read the newspaper on the platform. Der Zug hatte "
+        L"heute Morgen wieder Versp\u00e4tung, also las ich die Zeitung \U0001F600\U0001F600\U0001F600.";
+    const LanguageData& data = GetLanguageData();
+    ASSERT_FALSE(data.trigramModels.empty());
+    size_t compared = 0;
+    for (const TrigramModel& model : data.trigramModels) {
+        ASSERT_EQ(model.keys.size(), model.trigrams.size());
+        TrigramModel plain = model;
+        plain.keys.clear();
+        for (size_t length = 3; length <= text.size(); length += 5) {
+            const std::vector<TrigramEntry> profile = m_guesser.BuildProfile(text.substr(0, length));
+            ASSERT_EQ(m_guesser.Distance(profile, plain), m_guesser.Distance(profile, model)) << model.code << " " << length;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0u);
+}
+
 // A span moving forward along a text guesses what the guesser gives for the
 // span's characters, at every step: over texts that turn from English to
 // German to Chinese, with accented capitals, characters outside the BMP,

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cwctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -15,6 +17,24 @@ std::vector<uint8_t> LineBreakStatuses(const std::wstring& text) {
     std::vector<uint8_t> status(text.size(), 255);
     VeskFindLineBreaks(text.c_str(), text.size(), "en", status.data());
     return status;
+}
+
+// Texts mixing the classes whose rules look past a character (spaces
+// before a break, numbers, quotation marks and brackets, hyphens, combining
+// marks, ideographs, Korean syllables, surrogate-free emoji).
+const wchar_t kMixedAlphabet[] =
+    L"ab  1,5%$(x)-\u00AD\u2014\u201C\u201D'\"/\u0301\u4E2D\u3002\u300C\u300D\uFF0C\u30FC\uAC00\u1100"
+    L"\u200B\u2060\u00A0\t!?.:;\u2026\u3000\u2764";
+
+std::wstring MixedText(uint32_t* seed, std::wstring_view alphabet) {
+    const auto next = [seed]() {
+        *seed = *seed * 1103515245u + 12345u;
+        return (*seed >> 16) & 0x7FFF;
+    };
+    std::wstring text;
+    const size_t length = 20 + next() % 60;
+    for (size_t i = 0; i < length; ++i) text.push_back(alphabet[next() % alphabet.size()]);
+    return text;
 }
 
 TEST(LineBreaking, ANoncharacterFFFFBreaksLikeFFFEAnywhereInTheText) {
@@ -35,23 +55,12 @@ TEST(LineBreaking, ANoncharacterFFFFBreaksLikeFFFEAnywhereInTheText) {
 // A page of a long paragraph is laid out over the beginning of its text: the
 // breaks found over any beginning of a text are those of the whole text, but
 // for the one after its last character (which ends the text), whatever the
-// language, in texts mixing the classes whose rules look past a character
-// (spaces before a break, numbers, quotation marks and brackets, hyphens,
-// combining marks, ideographs, Korean syllables, surrogate-free emoji).
+// language.
 TEST(LineBreaking, TheBreaksOfABeginningOfATextAreThoseOfTheWholeText) {
-    const std::wstring alphabet =
-        L"ab  1,5%$(x)-\u00AD\u2014\u201C\u201D'\"/\u0301\u4E2D\u3002\u300C\u300D\uFF0C\u30FC\uAC00\u1100"
-        L"\u200B\u2060\u00A0\t!?.:;\u2026\u3000\u2764";
     uint32_t seed = 12345;
-    const auto next = [&seed]() {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) & 0x7FFF;
-    };
     for (const char* language : {"en", "de", "zh"}) {
         for (int round = 0; round < 40; ++round) {
-            std::wstring text;
-            const size_t length = 20 + next() % 60;
-            for (size_t i = 0; i < length; ++i) text.push_back(alphabet[next() % alphabet.size()]);
+            std::wstring text = MixedText(&seed, kMixedAlphabet);
             std::vector<uint8_t> whole(text.size(), 255);
             VeskFindLineBreaks(text.c_str(), text.size(), language, whole.data());
             for (size_t n = 1; n < text.size(); ++n) {
@@ -62,6 +71,83 @@ TEST(LineBreaking, TheBreaksOfABeginningOfATextAreThoseOfTheWholeText) {
                 ASSERT_EQ(std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(n - 1)), part)
                     << language << " round " << round << " length " << n;
             }
+        }
+    }
+}
+
+// A line's statuses are found from a restart shortly before them: from
+// there on the walk finds the whole text's statuses, whatever came before
+// (an open bracket or quotation mark and spaces, a number, a combining
+// mark, a hyphen), in every language with rules of its own; a restart is
+// never further back than asked.
+TEST(LineBreaking, AWalkFromARestartFindsTheWholeTextsBreaks) {
+    // Letters and ideographs often, so that restarts come up among the rest.
+    const std::wstring alphabet = std::wstring(kMixedAlphabet) + L"abcxyzQRS\u4E00\u6587\u9FA5\u0430\u05D0\u00E9";
+    uint32_t seed = 777;
+    size_t restarts = 0;
+    for (const char* language : {"en", "de", "fr", "es", "ru", "zh", "ja", "ko", ""}) {
+        for (int round = 0; round < 60; ++round) {
+            std::wstring text = MixedText(&seed, alphabet);
+            std::vector<uint8_t> whole(text.size(), 255);
+            VeskFindLineBreaks(text.c_str(), text.size(), language, whole.data());
+            for (size_t index = 0; index < text.size(); ++index) {
+                for (size_t reach : {size_t(3), size_t(100)}) {
+                    const size_t restart = VeskLineBreakRestart(text.c_str(), index, reach);
+                    if (restart == VeskNoLineBreakRestart) {
+                        EXPECT_GT(index, reach);
+                        continue;
+                    }
+                    ASSERT_LE(restart, index);
+                    ASSERT_LE(index - restart, reach);
+                    if (restart == 0) continue;
+                    ++restarts;
+                    std::vector<uint8_t> part(text.size() - restart, 255);
+                    VeskFindLineBreaks(text.c_str() + restart, part.size(), language, part.data());
+                    ASSERT_EQ(std::vector<uint8_t>(whole.begin() + std::ptrdiff_t(restart), whole.end()), part)
+                        << language << " round " << round << " from " << restart;
+                }
+            }
+        }
+    }
+    EXPECT_GT(restarts, 0u);
+}
+
+// The tables give what the library's walk gives: over mixed texts rich in
+// letters, ideographs and single spaces, in every language with rules of
+// its own, a table reused across texts (its statuses found on first need)
+// and a text that ends, starts or is only a character of a kind; and for
+// every Latin letter and common ideograph before and after characters of
+// each class.
+TEST(LineBreaking, QuickStatusesAreTheLibrarysOwn) {
+    const std::wstring alphabet = std::wstring(kMixedAlphabet) + L"abc xyz QRS \u4E00\u6587\u9FA5\u0430 \u05D0\u00E9\uFFFF";
+    const auto expectSame = [](const std::wstring& text, const char* language) {
+        std::vector<uint8_t> walked(text.size(), 255), quick(text.size(), 254);
+        VeskFindLineBreaks(text.c_str(), text.size(), language, walked.data());
+        VeskFindLineBreaksQuick(text.c_str(), text.size(), language, quick.data());
+        return walked == quick;
+    };
+    uint32_t seed = 4242;
+    for (const char* language : {"en", "de", "fr", "es", "ru", "zh", "ja", "ko", ""}) {
+        for (const wchar_t* text : {L"a", L"\u4E2D", L"a b", L"ab", L" a", L"a ", L"(a", L"a)", L"\u4E2D\u3002"})
+            EXPECT_TRUE(expectSame(text, language)) << language;
+        for (int round = 0; round < 200; ++round) {
+            std::wstring text = MixedText(&seed, alphabet);
+            ASSERT_TRUE(expectSame(text, language)) << language << " round " << round;
+        }
+    }
+    const std::wstring followers = L"a\u4E2D 1(\")\u201C\u201D'-\u00AD\u2014\u0301\u3002\uFF0C\u300C\u300D\u30FC\uAC00\u200B\u2060\u00A0\t\n\r!?.%$";
+    std::wstring kinds;
+    for (wchar_t ch = L'A'; ch <= L'z'; ++ch)
+        if (std::iswalpha(ch)) kinds.push_back(ch);
+    for (wchar_t ch = 0x4E00; ch <= 0x9FFF; ++ch) kinds.push_back(ch);
+    for (const char* language : {"en", "zh", "ja"}) {
+        for (wchar_t follower : followers) {
+            std::wstring text;
+            for (wchar_t ch : kinds) {
+                text.push_back(ch);
+                text.push_back(follower);
+            }
+            ASSERT_TRUE(expectSame(text, language)) << language << " " << static_cast<uint32_t>(follower);
         }
     }
 }

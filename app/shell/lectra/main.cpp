@@ -71,6 +71,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -126,6 +127,10 @@ constexpr double kAppStepLimit = 300;
 // How often the program looks at the reading screen while a book opens, and
 // how long the shown page must stay as it is before the screenshot.
 constexpr double kAppWatchInterval = 0.05;
+// How often while the search screen searches: a run that has listed its
+// budget of hits waits for the request for more, which comes at the next
+// look.
+constexpr double kAppSearchWatchInterval = 0.002;
 constexpr double kAppSettleSeconds = 0.3;
 // How long after a hit is chosen the scene marks it on its page.
 constexpr double kAppMarkSeconds = 1.0;
@@ -491,6 +496,8 @@ struct AppBookWatch {
     double started = 0, stableSince = -1;
     int drawn = 0;
     plat::TimerId timer = 0;
+    // What the timer runs (Look over the application's delegate).
+    std::function<void()> look;
     Phase phase = Phase::Opening;
     double phaseSince = 0, movedAt = 0;
     size_t found = 0;
@@ -513,7 +520,15 @@ struct AppBookWatch {
         }
     }
 
+    // Looks every `interval` seconds from now on.
+    void Pace(double interval) {
+        if (timer) plat::MainLoop::main().invalidate(timer);
+        timer = plat::MainLoop::main().timer(plat::Seconds(interval), true, [this](plat::TimerId) { look(); });
+    }
+
     void Enter(Phase next, double now) {
+        if (next == Phase::Searching) Pace(kAppSearchWatchInterval);
+        else if (phase == Phase::Searching) Pace(kAppWatchInterval);
         phase = next;
         phaseSince = movedAt = now;
     }
@@ -791,9 +806,10 @@ int AppRun(const AppOptions& options, int argc, char** argv) {
                 if (!AppAwaitScan(scan)) return AppFail("the scan of Documents stopped moving");
                 scan.result();
                 if (!g_stopSignal) code = AppOpenBook(options, watch);
-                if (code == 0)
-                    watch.timer = plat::MainLoop::main().timer(plat::Seconds(kAppWatchInterval), true,
-                                                               [&](plat::TimerId) { watch.Look(*delegate); });
+                if (code == 0) {
+                    watch.look = [&] { watch.Look(*delegate); };
+                    watch.Pace(kAppWatchInterval);
+                }
             }
             AppReport report;
             plat::TimerId reporting = 0;

@@ -44,6 +44,20 @@ std::shared_ptr<plat::Dict> Hit(const std::string& context, int64_t begin, int64
     return hit;
 }
 
+// A context of "river"s that wraps to exactly `lines` lines in a hit row's
+// 290 points of bold 14.
+std::string ContextOfLines(int lines) {
+    std::string text;
+    for (int words = 1; words < 400; ++words) {
+        const std::string longer = text + (text.empty() ? "" : " ") + "river";
+        plat::TextLayout layout(plat::str::fromUtf8(longer), plat::Font::boldSystemFontOfSize(14));
+        layout.setWidth(290);
+        if (layout.lineCount() > lines) break;
+        text = longer;
+    }
+    return text;
+}
+
 Hits SimpleHits(int count) {
     Hits hits;
     for (int i = 0; i < count; ++i) hits.push_back(Hit("a fog", 2, 3));
@@ -344,15 +358,7 @@ TEST_F(SearchResultListTest, AListThatIsNotLiveShowsBlankRows) {
 // A hit's row is 90 points plus its context's lines in bold 14; a result
 // without a context and the status row are 100.
 TEST_F(SearchResultListTest, ARowIsNinetyPointsPlusItsContextsLines) {
-    // A context that wraps to exactly three lines in the row's 290 points.
-    std::string three;
-    for (int words = 1; words < 200; ++words) {
-        const std::string longer = three + (three.empty() ? "" : " ") + "river";
-        plat::TextLayout layout(plat::str::fromUtf8(longer), plat::Font::boldSystemFontOfSize(14));
-        layout.setWidth(290);
-        if (layout.lineCount() > 3) break;
-        three = longer;
-    }
+    const std::string three = ContextOfLines(3);
     auto noContext = plat::Dict::make();
     noContext->set("page", "2");
     auto book = std::make_shared<UnitsBook>(std::vector<Hits>{{Hit(three, 0, 5), Hit("fog", 0, 3), noContext}});
@@ -370,6 +376,85 @@ TEST_F(SearchResultListTest, ARowIsNinetyPointsPlusItsContextsLines) {
     EXPECT_EQ(Text(std::dynamic_pointer_cast<SearchViewCell>(Cell(*screen, 2))->pageLabel()), "Page 2");
     // The screen's own measure counts 100 a row, plus 44.
     EXPECT_EQ(screen->getHeight(), 444);
+}
+
+// Each step's hits join the list as rows at its end, above the status row,
+// without a reload of the rows listed: a run reloads the table as often
+// whether it takes three steps or forty, and its rows, some taller than
+// others, lie where a whole reload puts them, each showing its own hit.
+TEST_F(SearchResultListTest, EachStepsHitsJoinTheListWithoutReloadingIt) {
+    const std::string tall = ContextOfLines(3);
+    std::vector<int64_t> reloads;
+    for (int steps : {3, 40}) {
+        SCOPED_TRACE(steps);
+        std::vector<Hits> units(static_cast<size_t>(steps));
+        std::vector<std::string> contexts;
+        for (auto& unit : units)
+            for (int i = 0; i < 2; ++i) {
+                const size_t n = contexts.size();
+                contexts.push_back("fog " + std::to_string(n) + (n % 3 == 1 ? " " + tall : ""));
+                unit.push_back(Hit(contexts.back(), 0, 3));
+            }
+        auto book = std::make_shared<UnitsBook>(units);
+        auto screen = MakeScreen(book);
+        const auto table = screen->tableView();
+        const int64_t before = table->reloadCount();
+        screen->selectionSearchClicked("fog");
+        ASSERT_TRUE(RunEnds(*screen));
+        harness_.settle();
+        reloads.push_back(table->reloadCount() - before);
+        const auto rows = static_cast<int64_t>(contexts.size()) + 1;
+        ASSERT_EQ(Rows(*screen), rows);
+        int shown = 0;
+        for (int64_t row = 0; row + 1 < rows; ++row)
+            if (auto cell = std::dynamic_pointer_cast<SearchViewCell>(Cell(*screen, row))) {
+                ++shown;
+                EXPECT_EQ(Text(cell->textLabel()), contexts[static_cast<size_t>(row)]);
+            }
+        EXPECT_GT(shown, 2);
+        std::vector<plat::Rect> rects;
+        for (int64_t row = 0; row < rows; ++row) rects.push_back(table->rectForRowAtIndexPath(plat::IndexPath{0, row}));
+        EXPECT_GT(rects[1].size.height, rects[0].size.height);
+        screen->reloadData();
+        for (int64_t row = 0; row < rows; ++row)
+            EXPECT_EQ(table->rectForRowAtIndexPath(plat::IndexPath{0, row}), rects[static_cast<size_t>(row)]) << row;
+        table->scrollToRowAtIndexPathAtScrollPositionAnimated(plat::IndexPath{0, rows - 1},
+                                                              plat::TableViewScrollPosition::Bottom, false);
+        auto status = Cell(*screen, rows - 1);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(Text(status->textLabel()), "Search finished, Found " + std::to_string(contexts.size()) + " results");
+        auto last = std::dynamic_pointer_cast<SearchViewCell>(Cell(*screen, rows - 2));
+        ASSERT_TRUE(last);
+        EXPECT_EQ(Text(last->textLabel()), contexts.back());
+    }
+    EXPECT_EQ(reloads[0], reloads[1]);
+}
+
+// The rows of a list searched again take the heights of their own contexts,
+// not those of the hits that stood in their places: after a new search and
+// after the cancel button emptied the list.
+TEST_F(SearchResultListTest, ASearchedAgainListsRowsTakeTheirOwnHeights) {
+    const double line = plat::Font::boldSystemFontOfSize(14).lineHeight();
+    auto tall = std::make_shared<UnitsBook>(std::vector<Hits>{{Hit(ContextOfLines(3), 0, 5), Hit("fog", 0, 3)}});
+    auto flat = std::make_shared<UnitsBook>(std::vector<Hits>{{Hit("fog", 0, 3), Hit(ContextOfLines(2), 0, 5)}});
+    struct Run {
+        std::shared_ptr<UnitsBook> book;
+        bool cancelFirst;
+        std::vector<int> lines;
+    };
+    const Run runs[] = {{tall, false, {3, 1}}, {flat, false, {1, 2}}, {tall, true, {3, 1}}};
+    auto screen = MakeScreen(tall);
+    for (const Run& run : runs) {
+        if (run.cancelFirst) screen->searchBarCancelButtonClicked();
+        screen->setDelegate(run.book);
+        screen->selectionSearchClicked("fog");
+        ASSERT_TRUE(RunEnds(*screen));
+        ASSERT_EQ(Rows(*screen), 3);
+        for (size_t row = 0; row < run.lines.size(); ++row)
+            EXPECT_NEAR(screen->tableView()->rectForRowAtIndexPath(plat::IndexPath{0, static_cast<int64_t>(row)}).size.height,
+                        90 + run.lines[row] * line, 2)
+                << row;
+    }
 }
 
 // The status row asks for 100 more while it offers more, and nothing once

@@ -195,6 +195,36 @@ TEST_F(SearchScreenTest, StepsRunOnTheQueueThreadUntilTheBookIsSearched) {
     EXPECT_DOUBLE_EQ(screen->getHeight(), 4 * 100 + 44);
 }
 
+// While a step runs long the window answers: the hits of the steps before
+// it are listed above the searching row and a tap on one reaches the
+// delegate; the step's own hits still join the list when it returns.
+TEST_F(SearchScreenTest, TheWindowAnswersWhileAStepRunsLongThread) {
+    auto book = std::make_shared<ScriptedBook>(std::vector<int>{2, 3, 4, 1});
+    book->holdStep = 3;
+    auto screen = MakeScreen(book);
+    screen->selectionSearchClicked("fog");
+    ASSERT_TRUE(book->WaitForStep(3));
+    const auto table = screen->tableView();
+    ASSERT_TRUE(harness_.runUntil([&] { return table->numberOfRowsInSection(0) == 6; }, plat::Seconds(5)));
+    EXPECT_EQ(book->stepCount(), 3);
+    EXPECT_EQ(book->finished.load(), 2);
+    for (int64_t row = 0; row < 5; ++row) {
+        auto hit = std::dynamic_pointer_cast<app::search::SearchViewCell>(table->cellForRowAtIndexPath({0, row}));
+        ASSERT_TRUE(hit) << row;
+        EXPECT_EQ(plat::str::toUtf8(hit->textLabel()->text()), "fog");
+    }
+    auto status = table->cellForRowAtIndexPath({0, 5});
+    ASSERT_TRUE(status);
+    EXPECT_EQ(plat::str::toUtf8(status->textLabel()->text()), "Searching…");
+    table->deselectRowAtIndexPathAnimated({0, 4}, false);
+    screen->tableViewDidSelectRowAtIndexPath(table.get(), {0, 4});
+    EXPECT_EQ(book->chosen, screen->results().at(4));
+    book->release();
+    harness_.settle();
+    EXPECT_EQ(screen->resultCount(), 9u);
+    EXPECT_EQ(book->stepCount(), 3) << "a chosen hit pauses the run";
+}
+
 // A book without hits, and a strategy that never moves its cursor nor ends
 // (no open book, a layout that cannot search): each run ends with one
 // status row reporting 0 as finished.

@@ -831,6 +831,65 @@ TEST(AppProgramTest, ASearchPrintsItsRowsAndWritesTheSearchScreenOrTheChosenHitM
     }
 }
 
+// lectra --search over an EPUB book lists the hits the engine's own search
+// steps find in the same book (lectra-engine --search), in their order and
+// with their contexts, across the requests for more its 163 hits of "e"
+// take; the places go forward through the book.
+TEST(AppProgramTest, AnEpubSearchListsTheHitsTheEngineFinds) {
+    plat::fs::TempFolder folder("lectra-app-epub-search-");
+    const std::string book = folder.path() + "/orchard.epub";
+    ASSERT_EQ(0, std::system(("python3 '" + std::string(LECTRA_READ_SAMPLES) +
+                              "/../epub-fixtures/make_fixtures.py' --reader-book '" + book + "'")
+                                 .c_str()));
+    const AppRunResult app = RunApp("--home '" + folder.path() + "/home' --search e '" + book + "'", folder.path());
+    ASSERT_EQ(app.status, 0) << app.err;
+    const std::string found = folder.path() + "/engine.txt";
+    ASSERT_EQ(0, std::system((std::string(LECTRA_ENGINE_COMMAND) + " 3 '" + book + "' --search e > '" + found +
+                              "' 2> /dev/null")
+                                 .c_str()));
+    // The engine's lines: `hit N: page P [RECT] "CONTEXT"`, then `search: N hits`.
+    std::vector<std::string> engine;
+    std::optional<size_t> count;
+    std::istringstream lines(plat::fs::readFile(found).value_or(""));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("hit ")) {
+            const size_t quote = line.find(" \"");
+            ASSERT_TRUE(quote != std::string::npos && line.ends_with("\"")) << line;
+            engine.push_back(line.substr(quote + 2, line.size() - quote - 3));
+            ASSERT_EQ(engine.back().find_first_of("[]\\\t"), std::string::npos) << line;
+        } else if (line.starts_with("search: ")) {
+            count = std::stoul(line.substr(8));
+        }
+    }
+    ASSERT_TRUE(count);
+    ASSERT_EQ(engine.size(), *count);
+    ASSERT_GT(*count, 100u) << "the hits pass the list's first hundred";
+
+    const auto rows = AppLines(app.out);
+    ASSERT_EQ(rows.size(), *count + 1) << app.out;
+    EXPECT_EQ(rows.back(), std::vector<std::string>{"Search finished, Found " + std::to_string(*count) + " results"});
+    std::vector<std::string> listed;
+    double place = 0;
+    for (size_t i = 0; i < *count; ++i) {
+        ASSERT_EQ(rows[i].size(), 3u) << i;
+        const double percent = std::stod(rows[i][1]);
+        EXPECT_GE(percent, place) << i;
+        place = percent;
+        // The one-letter match in brackets, taken out.
+        std::string context = rows[i][2];
+        const size_t open = context.find('[');
+        ASSERT_TRUE(open != std::string::npos && open + 2 < context.size() && context[open + 2] == ']') << context;
+        EXPECT_TRUE(context[open + 1] == 'e' || context[open + 1] == 'E') << context;
+        context.erase(open + 2, 1);
+        context.erase(open, 1);
+        listed.push_back(context);
+    }
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.front(), engine.front());
+    EXPECT_EQ(listed.back(), engine.back());
+    EXPECT_EQ(listed, engine);
+}
+
 // lectra --search over a protected book (DRUXRightsBook.h) opened with the
 // user password lists no row past the book's rights: page 1's hit with its
 // context, page 4's without (its text may not be taken), none of pages 2

@@ -52,4 +52,12 @@ struct CMKTXTWindow {
     // first, when both ends are starts of code points in the window.
     bool slice(int64_t from, int64_t to, std::u32string* out, size_t* first) const;
     int64_t fileOffsetOfChar(size_t index) const { return start + offsets[index]; }
+    // Where the block read from `from` ends, found in the window's bytes as
+    // reading finds it: `size` bytes, then on through the next delimiter
+    // within `reach` bytes, or the book's end at `total`. False when the
+    // bytes it takes are not all in the window, or no delimiter is within
+    // reach (reading cuts such a block where a character ends).
+    bool blockEnd(int64_t from, int64_t size, int64_t total, int64_t reach, int64_t* out) const;
+
+    std::string bytes;  // the bytes the window decoded
 };

@@ -3,6 +3,7 @@
 #include "Scene/DocEngine/TXT/CMKTXTCodec.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/Text.h"
 
@@ -46,7 +47,151 @@ size_t TxtCodecAligned(size_t from, int64_t fileOffset, int32_t coding) {
     return from;
 }
 
+// The code points of the two-byte GB 18030 characters (lead 0x81 to 0xFE,
+// trail 0x40 to 0xFE but 0x7F) and of the four-byte ones from 0x81308130
+// to 0x8431A439 (the Basic Multilingual Plane's rest), as the converter
+// decodes each; 0 where
+// it does not decode one character. Filled once, decoding all of them in a
+// few long runs.
+struct TxtGB18030Tables {
+    static constexpr size_t kTwoByte = 126 * 191;
+    static constexpr size_t kFourByte = 39420;
+    std::vector<char32_t> twoByte = std::vector<char32_t>(kTwoByte, 0);
+    std::vector<char32_t> fourByte = std::vector<char32_t>(kFourByte, 0);
+
+    TxtGB18030Tables() {
+        std::string bytes;
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+            for (unsigned trail = 0x40; trail <= 0xFE; ++trail)
+                if (trail != 0x7F) bytes += {char(lead), char(trail)};
+        fillFrom(bytes, 2, twoByte, [](std::string_view c) {
+            return size_t(static_cast<unsigned char>(c[0]) - 0x81) * 191 + (static_cast<unsigned char>(c[1]) - 0x40);
+        });
+        bytes.clear();
+        for (unsigned a = 0x81; a <= 0x84; ++a)
+            for (unsigned b = 0x30; b <= 0x39; ++b)
+                for (unsigned c = 0x81; c <= 0xFE; ++c)
+                    for (unsigned d = 0x30; d <= 0x39 && bytes.size() < 4 * kFourByte; ++d)
+                        bytes += {char(a), char(b), char(c), char(d)};
+        fillFrom(bytes, 4, fourByte, fourByteIndex);
+    }
+
+    static size_t fourByteIndex(std::string_view c) {
+        const auto u = [&](size_t i) { return size_t(static_cast<unsigned char>(c[i])); };
+        return (((u(0) - 0x81) * 10 + (u(1) - 0x30)) * 126 + (u(2) - 0x81)) * 10 + (u(3) - 0x30);
+    }
+
+    // Decodes the characters of `width` bytes each in long runs; a run that
+    // stops at a character that does not decode goes on after it.
+    template <class Index>
+    static void fillFrom(const std::string& bytes, size_t width, std::vector<char32_t>& table, Index index) {
+        size_t at = 0;
+        while (at < bytes.size()) {
+            const size_t length = std::min(bytes.size() - at, width * 4096);
+            std::string_view run(bytes.data() + at, length);
+            plat::text::Decoded decoded = plat::text::decode(run, "GB18030");
+            const size_t good = decoded.ok ? length : decoded.errorOffset / width * width;
+            std::u32string codes = plat::str::toUtf32(plat::text::decode(run.substr(0, good), "GB18030").text);
+            if (codes.size() == good / width)
+                for (size_t k = 0; k < codes.size(); ++k) table[index(run.substr(k * width, width))] = codes[k];
+            at += good + (good < length ? width : 0);
+        }
+    }
+};
+
+const TxtGB18030Tables& TxtGB18030() {
+    static const TxtGB18030Tables tables;
+    return tables;
+}
+
+bool TxtDecodeUTF8(std::string_view bytes, std::u32string* out) {
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = at + bytes.size();
+    // Never more code points than bytes: written in place, then cut.
+    out->resize(bytes.size());
+    char32_t* put = out->data();
+    while (at < end) {
+        const unsigned lead = *at;
+        if (lead < 0x80) {
+            *put++ = lead;
+            ++at;
+            continue;
+        }
+        // Only the shortest forms of scalar values, as the converter takes.
+        size_t length = 0;
+        unsigned low = 0x80, high = 0xBF;
+        char32_t code = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0F;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (static_cast<size_t>(end - at) < length) return false;
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned next = at[k];
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        // A byte-order mark is left to the converter.
+        if (code == 0xFEFF) return false;
+        *put++ = code;
+        at += length;
+    }
+    out->resize(static_cast<size_t>(put - out->data()));
+    return true;
+}
+
+bool TxtDecodeGB18030(std::string_view bytes, std::u32string* out) {
+    const TxtGB18030Tables& tables = TxtGB18030();
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = at + bytes.size();
+    out->resize(bytes.size());
+    char32_t* put = out->data();
+    while (at < end) {
+        const unsigned lead = *at;
+        if (lead < 0x80) {
+            *put++ = lead;
+            ++at;
+            continue;
+        }
+        if (lead == 0x80 || lead == 0xFF || end - at < 2) return false;
+        char32_t code = 0;
+        if (at[1] >= 0x30 && at[1] <= 0x39) {
+            if (lead > 0x84 || end - at < 4 || at[2] < 0x81 || at[2] > 0xFE || at[3] < 0x30 || at[3] > 0x39) return false;
+            const size_t index = TxtGB18030Tables::fourByteIndex(std::string_view(reinterpret_cast<const char*>(at), 4));
+            if (index >= TxtGB18030Tables::kFourByte) return false;
+            code = tables.fourByte[index];
+            at += 4;
+        } else {
+            if (at[1] < 0x40 || at[1] == 0x7F || at[1] == 0xFF) return false;
+            code = tables.twoByte[size_t(lead - 0x81) * 191 + (at[1] - 0x40)];
+            at += 2;
+        }
+        if (code == 0 || code == 0xFEFF) return false;
+        *put++ = code;
+    }
+    out->resize(static_cast<size_t>(put - out->data()));
+    return true;
+}
+
 }  // namespace
+
+bool CMKTXTCodec::decodeCodePoints(std::string_view bytes, int32_t coding, std::u32string* out) {
+    if (coding == kCodingUTF8 || coding == kCodingUTF8Mark) return TxtDecodeUTF8(bytes, out);
+    if (coding == kCodingGB18030) return TxtDecodeGB18030(bytes, out);
+    return false;
+}
 
 const char* CMKTXTCodec::encodingName(int32_t coding) {
     switch (coding) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,13 @@ public:
     // The bytes decoded whole, or nullopt when any of them does not decode
     // (also a character cut at the end).
     static std::optional<plat::Str> decode(std::string_view bytes, int32_t coding);
+
+    // The code points decode gives for UTF-8 and GB 18030 bytes, decoded
+    // here rather than by the converter (GB 18030 through tables the
+    // converter fills once); false, leaving *out unspecified, for another
+    // coding and for bytes decoded here that may not decode, or decode
+    // otherwise, there.
+    static bool decodeCodePoints(std::string_view bytes, int32_t coding, std::u32string* out);
 
     // A stretch of bytes as decodeReplacing read them: its length in bytes
     // and in UTF-16 units; a stretch that did not decode is one U+FFFD.

@@ -178,7 +178,8 @@ public:
     int64_t getPreLinePos(int64_t* offset);
     // Whether the text at `offset` starts a paragraph: a carriage return (or
     // CR LF) right before it, or the text's start. A lone line feed does not.
-    bool isNewParagraph(int64_t offset);
+    // The bytes before it come from `held` when that window holds them.
+    bool isNewParagraph(int64_t offset, const CMKTXTWindow* held = nullptr);
     // Past carriage returns and line feeds at *offset (looking at most
     // 100 bytes ahead).
     void ignoreInvalidChar(int64_t* offset);

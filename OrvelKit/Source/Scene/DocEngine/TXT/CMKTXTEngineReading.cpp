@@ -1,6 +1,7 @@
 // Reading a plain-text book in blocks, the lines that do not decode, and
 // paging forward and back by byte offset.
 #include <algorithm>
+#include <string_view>
 
 #include "Scene/CMKLock.h"
 #include "Scene/DocEngine/TXT/CMKTXTEngine.h"
@@ -20,12 +21,14 @@ bool TxtIsBlank(char32_t c) { return c == ' ' || c == 0x3000 || c == '\t' || c =
 // heights tall.
 constexpr double kTxtTallBoxPages = 100;
 
-// The block's text as kit text for the processor: U+0000 (a binary file's)
-// would end the text early, so it is laid out as U+FFFD; the counts stay.
-std::wstring TxtKitText(const std::u32string& text) {
-    std::wstring wide(text.begin(), text.end());
-    for (wchar_t& c : wide)
-        if (c == 0) c = 0xFFFD;
+// The block's text (after a first part) as kit text for the processor:
+// U+0000 (a binary file's) would end the text early, so it is laid out as
+// U+FFFD; the counts stay.
+std::wstring TxtKitText(std::u32string_view text, std::u32string_view more = {}) {
+    std::wstring wide(text.size() + more.size(), L'\0');
+    wchar_t* put = wide.data();
+    for (std::u32string_view part : {text, more})
+        for (char32_t c : part) *put++ = c == 0 ? wchar_t(0xFFFD) : static_cast<wchar_t>(c);
     return wide;
 }
 
@@ -70,9 +73,12 @@ bool CMKTXTWindow::fill(std::string_view bytes, int64_t fileStart, int32_t codin
     offsets.clear();
     const bool utf8 = coding == CMKTXTCodec::kCodingUTF8 || coding == CMKTXTCodec::kCodingUTF8Mark;
     if (!utf8 && coding != CMKTXTCodec::kCodingGB18030) return false;
-    std::optional<plat::Str> decoded = CMKTXTCodec::decode(bytes, coding);
-    if (!decoded) return false;
-    std::u32string codes = plat::str::toUtf32(*decoded);
+    std::u32string codes;
+    if (!CMKTXTCodec::decodeCodePoints(bytes, coding, &codes)) {
+        std::optional<plat::Str> decoded = CMKTXTCodec::decode(bytes, coding);
+        if (!decoded) return false;
+        codes = plat::str::toUtf32(*decoded);
+    }
     // Each character's length from its first bytes; a count that differs
     // from the decoded one leaves the window empty.
     offsets.reserve(codes.size() + 1);
@@ -95,7 +101,35 @@ bool CMKTXTWindow::fill(std::string_view bytes, int64_t fileStart, int32_t codin
     offsets.push_back(static_cast<uint32_t>(at));
     text = std::move(codes);
     end = fileStart + static_cast<int64_t>(bytes.size());
+    this->bytes.assign(bytes);
     return true;
+}
+
+bool CMKTXTWindow::blockEnd(int64_t from, int64_t size, int64_t total, int64_t reach, int64_t* out) const {
+    if (offsets.empty() || from < start || from >= total) return false;
+    const int64_t read = std::min(from + size, total);
+    const auto byteAt = [&](int64_t offset) { return bytes[static_cast<size_t>(offset - start)]; };
+    if (read == total) {
+        *out = total;
+        return true;
+    }
+    if (read > end) return false;
+    if (TxtIsDelimiter(byteAt(read - 1))) {
+        *out = read;
+        return true;
+    }
+    const int64_t last = std::min(read + reach, total);
+    for (int64_t at = read; at < std::min(last, end); ++at) {
+        if (TxtIsDelimiter(byteAt(at))) {
+            *out = at + 1;
+            return true;
+        }
+    }
+    if (last == total && end == total) {
+        *out = total;
+        return true;
+    }
+    return false;
 }
 
 bool CMKTXTWindow::slice(int64_t from, int64_t to, std::u32string* out, size_t* first) const {
@@ -366,12 +400,15 @@ bool CMKTXTEngine::isDirtyLineSaved(int64_t offset, int64_t length) const {
     return std::find(_dirtyLines.begin(), _dirtyLines.end(), std::make_pair(offset, length)) != _dirtyLines.end();
 }
 
-bool CMKTXTEngine::isNewParagraph(int64_t offset) {
+bool CMKTXTEngine::isNewParagraph(int64_t offset, const CMKTXTWindow* held) {
     int64_t window = CMKTXTCodec::isUTF16(_textCoding) ? 4 : 2;
     int64_t from = offset - window;
     if (from < _fileStartPos) return true;
     if (from >= _totalFileLength) return false;
-    std::string bytes = readAt(from, window);
+    // The bytes before it from a window that holds them, else read.
+    const bool inHeld = held && !held->offsets.empty() && from >= held->start && offset <= held->end;
+    std::string bytes = inHeld ? held->bytes.substr(static_cast<size_t>(from - held->start), static_cast<size_t>(window))
+                               : readAt(from, window);
     if (static_cast<int64_t>(bytes.size()) < window) return false;
     auto b = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
     switch (_textCoding) {
@@ -396,12 +433,16 @@ void CMKTXTEngine::ignoreInvalidChar(int64_t* offset) {
 bool CMKTXTEngine::layoutPageFrom(ISimpleBlockProcessor* processor, plat::Rect rcPage, int64_t start, int64_t* end,
                                   CMKTXTPage* page, bool* showsText, CMKTXTWindow* window) {
     if (!processor || start >= _totalFileLength) return false;
-    int64_t blockEnd = start;
-    std::string bytes;
-    if (!readNextBlockBytes(&blockEnd, &bytes)) return false;
     // The first page of a book mostly undecodable starts with the notice, a
     // paragraph of its own, unless it leaves no room for the book's text.
     plat::Str notice = start == _fileStartPos && !undecodableNotice_.empty() ? undecodableNotice_ + u"\r\n" : u"";
+    // A measured page's block ends where reading would end it, found in
+    // the window's bytes when they hold it.
+    int64_t blockEnd = start;
+    std::string bytes;
+    const bool endInWindow = !page && notice.empty() && window &&
+                             window->blockEnd(start, _pageBlockSize, _totalFileLength, kMaxLineExtension, &blockEnd);
+    if (!endInWindow && !readNextBlockBytes(&blockEnd, &bytes)) return false;
     // Measured pages take their text from the window when it holds the
     // block (the same code points as the block decoded alone).
     std::u32string text;
@@ -409,24 +450,24 @@ bool CMKTXTEngine::layoutPageFrom(ISimpleBlockProcessor* processor, plat::Rect r
     const bool inWindow = !page && notice.empty() && windowSlice(window, start, blockEnd, &text, &windowFirst);
     std::optional<CMKTXTBlock> block;
     if (!inWindow) {
+        if (endInWindow) bytes = readAt(start, blockEnd - start);
         block = decodeBlock(std::move(bytes), start);
         text = plat::str::toUtf32(block->text);
     }
     for (;;) {
-        std::u32string shown = plat::str::toUtf32(notice);
-        const auto noticeChars = static_cast<int64_t>(shown.size());
-        shown += text;
-        std::wstring wide = TxtKitText(shown);
+        const std::u32string noticeText = plat::str::toUtf32(notice);
+        const auto noticeChars = static_cast<int64_t>(noticeText.size());
+        const std::wstring wide = TxtKitText(noticeText, text);
 
         processor->SetRect(TxtPageBox(rcPage));
         if (auto* enumerator = processor->GetLayoutEnumerator()) enumerator->Clear();
-        uint8_t newParagraph = noticeChars > 0 || isNewParagraph(start) ? 1 : 0;
+        uint8_t newParagraph = noticeChars > 0 || isNewParagraph(start, inWindow ? window : nullptr) ? 1 : 0;
         int32_t result = processor->LayoutTextContinued(wide.c_str(), &newParagraph, page ? 0 : 1);
         ISimpleBlockLayoutEnumerator* enumerator = processor->GetLayoutEnumerator();
         if (!enumerator) return false;
         enumerator->Reset();
         int64_t laid = enumerator->GetCharCount();
-        if (laid < 1 || laid > static_cast<int64_t>(shown.size())) laid = static_cast<int64_t>(shown.size());
+        if (laid < 1 || laid > static_cast<int64_t>(wide.size())) laid = static_cast<int64_t>(wide.size());
         if (noticeChars > 0 && laid <= noticeChars && !text.empty()) {
             enumerator->Clear();
             notice.clear();
