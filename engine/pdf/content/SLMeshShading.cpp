@@ -286,8 +286,11 @@ void CSLMeshCanvas::FillExact(const SLMeshCorner& A, const SLMeshCorner& B, cons
         // linear in x, so it holds on one side of where it changes. The
         // span is widened by a pixel on each side and every pixel of it is
         // tested: the same pixels as testing the whole row.
+        // A narrow triangle's row is tested whole: finding its span costs
+        // more than it saves.
+        constexpr double kNarrowColumns = 8;
         double spanFrom = fromX, spanTo = toX;
-        for (int32_t k = 0; k < 3 && spanFrom < spanTo; ++k) {
+        for (int32_t k = 0; k < 3 && spanFrom < spanTo && toX - fromX > kNarrowColumns; ++k) {
             const SLMeshCorner& p = *corners[k];
             const double slope = -sign * ey[k];
             const double rest = sign * ex[k] * (y - p.y) + sign * ey[k] * p.x + margin * length[k];
