@@ -20,6 +20,11 @@
 # repository or its worktree folder);
 # LECTRA_ONE_PAGE_RUNS (default 11, at least 5) is the number of rounds and
 # LECTRA_ONE_PAGE_DPI (default 72, mutool's own default) the resolution.
+# LECTRA_PDF_BASELINE names another lectra-pdf (an earlier build, copied
+# beside the build's resource bundle or given it in LECTRA_PDF_RESOURCES):
+# it draws to PPM in the same rounds, and a last line per file gives its
+# median and ratio over mutool beside the build's, and whether its PPM
+# file has the same bytes.
 set -uo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,10 +34,12 @@ DPI=${LECTRA_ONE_PAGE_DPI:-72}
 source "$ROOT/bench/support/programs.sh"
 LECTRA=$(lectra_bench_program "$ROOT" "${LECTRA_PDF:-}" lectra-pdf)
 PDFGEN=$(lectra_bench_program "$ROOT" "${PDFGEN:-}" pdfgen)
+BASELINE=${LECTRA_PDF_BASELINE:-}
 CORPUS=$(lectra_bench_corpus "$ROOT" "${LECTRA_CORPUS:-}" pdf)
 
 if [ "$RUNS" -lt 5 ]; then RUNS=5; fi
-lectra_bench_require pdf-one-page "LECTRA_PDF / PDFGEN" "lectra-pdf=$LECTRA" "pdfgen=$PDFGEN" -- mutool pdftoppm python3
+lectra_bench_require pdf-one-page "LECTRA_PDF / PDFGEN / LECTRA_PDF_BASELINE" "lectra-pdf=$LECTRA" "pdfgen=$PDFGEN" \
+  ${BASELINE:+"baseline=$BASELINE"} -- mutool pdftoppm python3
 mkdir -p "$OUT"
 
 # The text page: lines of the standard fonts over a letter page.
@@ -87,6 +94,7 @@ ppm_size() { head -c 64 "$1" | sed -n 2p; }
 lectra_ppm() { "$LECTRA" render "$1" --page 1 --dpi "$DPI" -o "$OUT/lectra.ppm"; }
 mutool_ppm() { mutool draw -q -r "$DPI" -o "$OUT/mutool.ppm" "$1" 1; }
 poppler_ppm() { pdftoppm -r "$DPI" -f 1 -l 1 "$1" "$OUT/pdftoppm"; }
+baseline_ppm() { "$BASELINE" render "$1" --page 1 --dpi "$DPI" -o "$OUT/baseline.ppm"; }
 lectra_png() { "$LECTRA" render "$1" --page 1 --dpi "$DPI" -o "$OUT/lectra.png"; }
 mutool_png() { mutool draw -q -r "$DPI" -o "$OUT/mutool.png" "$1" 1; }
 
@@ -94,15 +102,16 @@ echo "pdf-one-page: $DPI dpi, medians of $RUNS interleaved rounds (ms); ratios a
 printf '%-22s %8s %8s %8s %7s %7s | %8s %8s %7s | %7s %7s %7s %6s | %s\n' file "lectra" mutool pdftoppm "/mutool" "/pdftop" \
   "lec.png" "mu.png" "/mutool" "MB lec" "MB mu" "MB pop" "/mu" "same size"
 for file in "${files[@]}"; do
-  lp=() mp=() pp=() lg=() mg=()
+  lp=() mp=() pp=() lg=() mg=() bp=()
   for ((round = 1; round <= RUNS; round++)); do
+    if [ -n "$BASELINE" ]; then bp+=("$(elapsed baseline_ppm "$file")"); fi
     lp+=("$(elapsed lectra_ppm "$file")")
     mp+=("$(elapsed mutool_ppm "$file")")
     pp+=("$(elapsed poppler_ppm "$file")")
     lg+=("$(elapsed lectra_png "$file")")
     mg+=("$(elapsed mutool_png "$file")")
   done
-  if printf '%s\n' "${lp[@]}" "${mp[@]}" "${pp[@]}" "${lg[@]}" "${mg[@]}" | grep -q failed; then
+  if printf '%s\n' "${lp[@]}" "${mp[@]}" "${pp[@]}" "${lg[@]}" "${mg[@]}" "${bp[@]}" | grep -q failed; then
     echo "$(basename "$file"): a run failed (run it by hand to see why)"
     continue
   fi
@@ -119,4 +128,11 @@ for file in "${files[@]}"; do
     "$ml" "$mm" "$mpop" "$(ratio "$ml" "$mm")" "$same" "$(ppm_size "$OUT/lectra.ppm")" "$(ppm_size "$OUT/mutool.ppm")" \
     "$(ppm_size "$poppler_file")"
   rm -f "$OUT"/pdftoppm*.ppm
+  if [ -n "$BASELINE" ]; then
+    b=$(median "${bp[@]}")
+    bytes=differ
+    if cmp -s "$OUT/baseline.ppm" "$OUT/lectra.ppm"; then bytes=same; fi
+    printf '  baseline %8s ms, %s over mutool (this build %s); this build over the baseline %s; PPM bytes %s\n' \
+      "$b" "$(ratio "$b" "$m")" "$(ratio "$l" "$m")" "$(ratio "$l" "$b")" "$bytes"
+  fi
 done

@@ -595,6 +595,9 @@ public:
     virtual void GetLine(BlockLine* line) = 0;
     // The bottom of the last line, 0 without lines.
     virtual double GetContentBottom() = 0;
+    // The kind of the current item as GetCurrent gives it, without the rest
+    // of the item (for a walk that places lines only); -1 at the end.
+    virtual int32_t GetKindOfCurrent() = 0;
     virtual ~IHTMLBlockLayoutEnumerator() {}
 
     using ILayoutEnumerator::GetItem;

@@ -8,6 +8,7 @@
 class CHTMLBlockLayoutEnumerator final : public TBlockLayoutEnumerator<IHTMLBlockLayoutEnumerator> {
 public:
     double GetContentBottom() override;
+    int32_t GetKindOfCurrent() override;
     // The transform that turns an object by code quarter turns (0 to 3; any
     // other code none) against the enumerator's orientation: 90, 180 and 270
     // degrees turn it, every other angle gives the identity.

@@ -124,6 +124,9 @@ public:
         *buffer = Packing::Join(cell, boxX0, run.shared, offset);
         return buffer;
     }
+    // The shared part of the item at index (< Size()), as Find gives it,
+    // without rebuilding the item.
+    const Shared& SharedOf(size_t index) const { return m_runs[RunOf(index)].shared; }
     void Clear() {
         m_cells.Clear();
         m_starts.Clear();

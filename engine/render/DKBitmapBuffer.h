@@ -27,4 +27,8 @@ struct __DK_BITMAPBUFFER_DEV {
     int64_t lStride = 0;   // bytes per row
     int32_t nDPI = kDefaultDPI;  // device resolution in dots per inch
     uint8_t* pbyBuffer = nullptr;
+    // Set by a caller whose pixels all have the fourth byte 255 already (a
+    // page cleared to white): the PDF output system then spares the pass
+    // that makes them opaque.
+    bool bOpaque = false;
 };

@@ -59,13 +59,34 @@ private:
     uint32_t m_flags;
 };
 
+// Whether every pixel of the row has alpha 255: the pixels' words ANDed
+// together, which the compiler does many at a time.
+bool RowIsOpaque(const uint8_t* row, int32_t width) {
+    uint32_t all = 0xFFFFFFFFu;
+    for (int32_t x = 0; x < width; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, row + size_t(x) * 4, 4);
+        all &= pixel;
+    }
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&all);
+    return bytes[3] == 0xFF;
+}
+
 // Sets the alpha byte of each pixel of a page target to 255 before it is
-// drawn on. A page is millions of pixels, so all rows but the last go
-// through pixman's x8r8g8b8 to a8r8g8b8 conversion, the buffer its own
+// drawn on. A caller that cleared its page to white has done so already:
+// the rows are read first and rewritten only from the first row that has
+// a pixel of another alpha, so such a page costs one read instead of a
+// rewrite. A page is millions of pixels, so the rows rewritten but the last
+// go through pixman's x8r8g8b8 to a8r8g8b8 conversion, the buffer its own
 // source (each pixel depends on itself only); the last row is set pixel by
 // pixel, so that the sanitizer builds still check the buffer's end against
 // the size the target declares.
 void MakeDeviceRowsOpaque(uint8_t* pixels, int32_t width, int32_t height, int32_t stride) {
+    int32_t first = 0;
+    while (first < height && RowIsOpaque(pixels + int64_t(first) * stride, width)) ++first;
+    if (first == height) return;
+    pixels += int64_t(first) * stride;
+    height -= first;
     int32_t loopFrom = 0;
     if (height > 1 && reinterpret_cast<uintptr_t>(pixels) % 4 == 0) {
         auto* bits = reinterpret_cast<uint32_t*>(pixels);
@@ -132,7 +153,7 @@ CRenderCanvas* CDPKSkiaOutputSystem::CreateDeviceCanvas(int kind, const __DK_BIT
     if (stride > INT_MAX || stride % 4 != 0 || stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width))
         return nullptr;
     // The page is drawn as opaque pixels with alpha.
-    MakeDeviceRowsOpaque(target->pbyBuffer, width, height, static_cast<int32_t>(stride));
+    if (!target->bOpaque) MakeDeviceRowsOpaque(target->pbyBuffer, width, height, static_cast<int32_t>(stride));
     cairo_surface_t* surface = cairo_image_surface_create_for_data(target->pbyBuffer, CAIRO_FORMAT_ARGB32, width,
                                                                    height, static_cast<int>(stride));
     std::unique_ptr<CRenderCanvas> canvas = CRenderCanvas::Create(surface);

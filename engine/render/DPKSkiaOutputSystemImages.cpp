@@ -216,13 +216,24 @@ bool CDPKSkiaOutputSystem::DrawRowsAt(CRenderCanvas* canvas, const DKBitmapInfoH
             const int64_t y0 = first + r;
             const uint8_t* src = file + rowBytes * size_t(info->height < 0 ? y0 : height - 1 - y0);
             uint32_t* out = rows.Row32(r);
-            for (int32_t ox = 0; ox < width; ++ox) {
-                switch (bits) {
-                case 1: out[ox] = palette[(src[ox >> 3] >> (7 - (ox & 7))) & 1]; break;
-                case 4: out[ox] = palette[(src[ox >> 1] >> (ox & 1 ? 0 : 4)) & 0xF]; break;
-                case 8: out[ox] = palette[src[ox]]; break;
-                default: out[ox] = Pack(255, src[3 * ox + 2], src[3 * ox + 1], src[3 * ox]); break;
-                }
+            // One loop a depth, each pixel a table look-up or a packing.
+            switch (bits) {
+            case 1:
+                for (int32_t ox = 0; ox < width; ++ox) out[ox] = palette[(src[ox >> 3] >> (7 - (ox & 7))) & 1];
+                break;
+            case 4:
+                for (int32_t ox = 0; ox < width; ++ox) out[ox] = palette[(src[ox >> 1] >> (ox & 1 ? 0 : 4)) & 0xF];
+                break;
+            case 8:
+                for (int32_t ox = 0; ox < width; ++ox) out[ox] = palette[src[ox]];
+                break;
+            default:
+                // Four bytes read at a time, the next pixel's first dropped;
+                // the row's last pixel by its three, at the data's end.
+                for (int32_t ox = 0; ox + 1 < width; ++ox, src += 3)
+                    out[ox] = 0xFF000000u | (EosGetLE32(src) & 0x00FFFFFFu);
+                out[width - 1] = Pack(255, src[2], src[1], src[0]);
+                break;
             }
         }
         const CRenderRect source{0, 0, float(width), float(count)};

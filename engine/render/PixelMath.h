@@ -1,5 +1,5 @@
 // Pixel arithmetic shared by the images and the output systems: packing of
-// premultiplied ARGB32 words and the premultiply and un-premultiply tables.
+// premultiplied ARGB32 words, premultiplying and un-premultiplying.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@ inline uint8_t Green(uint32_t c) { return static_cast<uint8_t>(c >> 8); }
 inline uint8_t Blue(uint32_t c) { return static_cast<uint8_t>(c); }
 inline uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
 
-// round(value * alpha / 255), from a table.
+// round(value * alpha / 255).
 uint8_t Multiply(uint8_t value, uint8_t alpha);
 // The channel before premultiplying: round(value * 255 / alpha), at most
 // 255; 0 for alpha 0.

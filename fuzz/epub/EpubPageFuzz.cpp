@@ -1,8 +1,10 @@
 // Opens arbitrary bytes as an EPUB book through the kit, as the reader
-// does, lays out the first page of chapter 1 and draws it into a small
-// bitmap, then selects its text between two points both ways and around
-// the page, and searches it with and without the query's options. The kit is started once; the bytes go into a file of a private
-// folder, which is removed at exit.
+// does, asks the first chapters whether their parsed text may hold a few
+// queries (before and after a layout), lays out the first page of chapter 1
+// and draws it into a small bitmap, then selects its text between two
+// points both ways and around the page, and searches it with and without
+// the query's options. The kit is started once; the bytes go into a file
+// of a private folder, which is removed at exit.
 #include <cstdint>
 #include <string>
 
@@ -12,6 +14,21 @@
 #include "epub/render/EPKPage.h"
 
 namespace {
+
+const wchar_t* const kEpubPageFuzzQueries[] = {L"e", L"the", L"a b", L"\u4e2d", L"1.", L" -\u00ad"};
+
+// The search's check of the first chapters' text.
+void EpubPageFuzzCheck(CEPKBook* book)
+{
+    for (int32_t number = 1; book && number <= 3; ++number) {
+        IEPKChapter* chapter = book->GetChapter(number);
+        for (const wchar_t* text : kEpubPageFuzzQueries) {
+            bool may = false;
+            if (chapter)
+                chapter->MayFindText(text, &may);
+        }
+    }
+}
 
 void EpubPageFuzzText(CEPKBook* book)
 {
@@ -27,8 +44,7 @@ void EpubPageFuzzText(CEPKBook* book)
         page->GetTextBetweenPoints(&rects, &rectCount, &text, &length, 0, 1, p[0], p[1], p[2], p[3]);
         page->GetTextBetweenPoints(&rects, &rectCount, &text, &length, 1, 0, p[0], p[1], p[2], p[3]);
     }
-    const wchar_t* queries[] = {L"e", L"the", L"a b", L"\u4e2d"};
-    for (const wchar_t* text : queries) {
+    for (const wchar_t* text : kEpubPageFuzzQueries) {
         for (int options = 0; options < 4; ++options) {
             EKSearchQuery query;
             query.text = text;
@@ -53,8 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     lectraepub::EpubDocument document;
     if (!state.Open(std::string(reinterpret_cast<const char*>(data), size), document))
         return 0;
+    EpubPageFuzzCheck(document.Book());
     lectraepub::PageBitmap bitmap;
     document.RenderPage(1, 1, &bitmap);
+    EpubPageFuzzCheck(document.Book());
     EpubPageFuzzText(document.Book());
     return 0;
 }

@@ -228,6 +228,14 @@ def tables(aglfn_dir, afm_dir, output):
     dingbat_names = [(n, v[0]) for n, v in dingbats if len(v) == 1]
     if "space" not in {n for n, _ in dingbat_names}:
         dingbat_names.insert(0, ("space", 0x20))
+    # The kit looks names up by binary search: each table is sorted by its
+    # names (code point order, the byte order of their UTF-8) and holds a
+    # name once.
+    for table in (single, sequences, dingbat_names):
+        table.sort(key=lambda entry: entry[0])
+        for before, after in zip(table, table[1:]):
+            if before[0] == after[0]:
+                fail("glyph name listed twice: " + before[0])
     out = []
     out.append("// Generated at build time by resources/pdftext/make_pdftext.py from the")
     out.append("// installed glyph lists and standard-font metrics. Do not edit.")

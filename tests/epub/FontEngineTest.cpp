@@ -9,6 +9,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,66 @@ TEST_F(FontEngineTest, MetricsAreTheFontUnitsScaledBySizeOverTheEm)
     EXPECT_EQ(0u, m_engine.GetVerticalGlyph(L'A', &substituted));
     EXPECT_EQ(7, substituted);
     FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
+// What the engine reads of a glyph stays the glyph's own in each face and
+// at each size, however the selections alternate: metrics, ascent, outline
+// box and kerning against FreeType reading the face's file directly.
+TEST_F(FontEngineTest, GlyphMeasuresFollowTheFaceAndSizeSelected)
+{
+    FT_Library library = nullptr;
+    ASSERT_EQ(0, FT_Init_FreeType(&library));
+    struct Selection {
+        const wchar_t* family;
+        int32_t style;
+        int32_t weight;
+        double size;
+    };
+    const Selection selections[] = {
+        {L"Plain Face", 1, 1, 12}, {L"Plain Face", 1, 2, 20}, {L"WenQuanYi Zen Hei", 1, 1, 16},
+        {L"Plain Face", 2, 1, 12}, {L"Plain Face", 1, 1, 20}, {L"Plain Face", 1, 2, 12},
+    };
+    const wchar_t characters[] = {L'A', L'V', L'g', L'W', 0xE9, 0x6587};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Selection& selection : selections) {
+            SCOPED_TRACE(epubtest::Utf8(std::wstring(selection.family)) + " " + std::to_string(selection.style) + "/" +
+                         std::to_string(selection.weight) + " at " + std::to_string(selection.size) + ", pass " +
+                         std::to_string(pass));
+            ASSERT_EQ(1, m_engine.SetFontByName(selection.family, selection.style, selection.weight, selection.size));
+            FT_Face face = nullptr;
+            ASSERT_EQ(0, FT_New_Face(library, epubtest::Utf8(m_engine.GetFacePath()).c_str(), 0, &face));
+            const double scale = selection.size / face->units_per_EM;
+            for (wchar_t ch : characters) {
+                SCOPED_TRACE(int(ch));
+                const FT_UInt index = FT_Get_Char_Index(face, ch);
+                if (index == 0)
+                    continue;  // drawn from another face
+                ASSERT_EQ(0, FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE));
+                const FT_Glyph_Metrics m = face->glyph->metrics;
+                GlyphMetrics metrics;
+                ASSERT_EQ(0, m_engine.GetCharMetrics(ch, &metrics));
+                EXPECT_DOUBLE_EQ(m.width * scale, metrics.width);
+                EXPECT_DOUBLE_EQ(m.horiAdvance * scale, metrics.horiAdvance);
+                EXPECT_DOUBLE_EQ(m.horiBearingY * scale, m_engine.GetCharAscent(ch));
+                __MP_BOX box{};
+                ASSERT_EQ(1, m_engine.GetCharBox(&box, ch));
+                FT_BBox bounds{};
+                ASSERT_EQ(0, FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP));
+                FT_Outline_Get_CBox(&face->glyph->outline, &bounds);
+                EXPECT_DOUBLE_EQ(double(bounds.yMax) / face->units_per_EM, box.Y1);
+                EXPECT_DOUBLE_EQ(double(bounds.xMin) / face->units_per_EM, box.X0);
+            }
+            FT_Vector kerning{0, 0};
+            const bool kerned = FT_Get_Kerning(face, FT_Get_Char_Index(face, 'A'), FT_Get_Char_Index(face, 'V'),
+                                               FT_KERNING_UNSCALED, &kerning) == 0;
+            double x = 99;
+            EXPECT_EQ(kerned ? 1 : 0, m_engine.GetKerning(L'A', L'V', &x, nullptr));
+            if (kerned)
+                EXPECT_DOUBLE_EQ(kerning.x * scale, x);
+            FT_Done_Face(face);
+        }
+    }
     FT_Done_FreeType(library);
 }
 

@@ -123,12 +123,39 @@ TEST(FontResourcesTest, NameTableGrowsWhenHalfFullAndKeepsTheLastValue)
     for (size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(table.Lookup(names[i]), names[i] == "g3" ? 300 : static_cast<int32_t>(i + 1));
     EXPECT_EQ(table.Lookup("g16"), 0);
-    // The kit's tables hold every name of their lists.
+}
+
+// The kit finds every name of its lists with its values, and names that
+// hold a listed one and a byte more not at all.
+TEST(FontResourcesTest, EveryListedGlyphNameIsFound)
+{
     CPDFFontResources resources;
-    for (size_t i = 0; i < kAGLSingleValueCount; ++i)
-        ASSERT_EQ(resources.GetAGLTable().Lookup(kAGLSingleValues[i].name),
-                  static_cast<int32_t>(kAGLSingleValues[i].value))
-            << kAGLSingleValues[i].name;
+    uint32_t values[CPDFFontResources::kMaxGlyphValues] = {};
+    auto absentBeside = [&](const std::string& name, bool useAGL) {
+        for (const std::string& other : {name + '\x01', '\x01' + name})
+            EXPECT_EQ(resources.LookupGlyphUnicode(other, values, useAGL), 0) << other;
+    };
+    for (size_t i = 0; i < kAGLSingleValueCount; ++i) {
+        const PDFGlyphNameValue& entry = kAGLSingleValues[i];
+        ASSERT_EQ(resources.LookupGlyphUnicode(entry.name, values, true), 1) << entry.name;
+        ASSERT_EQ(values[0], entry.value) << entry.name;
+        absentBeside(entry.name, true);
+    }
+    for (size_t i = 0; i < kAGLSequenceCount; ++i) {
+        const PDFGlyphNameSequence& entry = kAGLSequences[i];
+        ASSERT_EQ(resources.LookupGlyphUnicode(entry.name, values, true), static_cast<int32_t>(entry.count))
+            << entry.name;
+        EXPECT_EQ(std::vector<uint32_t>(values, values + entry.count),
+                  std::vector<uint32_t>(entry.values, entry.values + entry.count))
+            << entry.name;
+        absentBeside(entry.name, true);
+    }
+    for (size_t i = 0; i < kZapfDingbatsValueCount; ++i) {
+        const PDFGlyphNameValue& entry = kZapfDingbatsValues[i];
+        ASSERT_EQ(resources.LookupGlyphUnicode(entry.name, values, false), 1) << entry.name;
+        ASSERT_EQ(values[0], entry.value) << entry.name;
+        absentBeside(entry.name, false);
+    }
 }
 
 TEST(FontResourcesTest, AReservedNameTableTakesItsFinalSizeAtOnce)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -248,6 +249,74 @@ TEST(ImageTransform, AWindowHasThePixelsOfTheWholeScalingAtItsPlace)
                             << ", top-down " << topDown;
                         EXPECT_EQ(partGray.Row(r)[x], wholeGray.Row(first + r)[window[0] + x]);
                     }
+            }
+        }
+    }
+}
+
+// Enlarged along both axes without smoothing (or kept at its size along
+// one), every target pixel is the source pixel at (k * source / target) of
+// each axis, counted in stored rows, as a plain nearest-pixel scaling
+// written here computes it: at 24 and 32 bits and from 4 and 8-bit
+// palettes (an index past the palette's end reading black), whole and
+// through windows, rows stored either way.
+TEST(ImageTransform, AnEnlargementRepeatsTheSourcePixels)
+{
+    const std::vector<uint32_t> palette = {0x00102030, 0x00FF8000, 0x0000FF7F, 0x00FFFFFF, 0x00336699};
+    for (const int32_t bits : {4, 8, 24, 32}) {
+        const int32_t sw = 7, sh = 5;
+        SLBitmap in;
+        ASSERT_TRUE(SLMakeBitmap(sw, sh, bits, palette, &in));
+        // The blue, green and red bytes (and the fourth) of source pixel (x, r).
+        auto source = [&](int32_t x, int32_t r) {
+            std::array<uint8_t, 4> p{};
+            if (bits > 8) {
+                std::copy_n(in.Row(r) + size_t(x) * size_t(bits / 8), bits / 8, p.begin());
+                return p;
+            }
+            const int32_t index = bits == 8 ? in.Row(r)[x] : (in.Row(r)[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
+            const uint32_t entry = size_t(index) < palette.size() ? palette[size_t(index)] : 0;
+            return std::array<uint8_t, 4>{uint8_t(entry), uint8_t(entry >> 8), uint8_t(entry >> 16), 0};
+        };
+        for (int32_t r = 0; r < sh; ++r)
+            for (int32_t x = 0; x < sw; ++x) {
+                // Indices 0 to 6: 5 and 6 lie past the palette.
+                const int32_t value = (x * 3 + r * 5) % 7;
+                uint8_t* row = in.Row(r);
+                if (bits == 8)
+                    row[x] = uint8_t(value);
+                else if (bits == 4)
+                    row[x / 2] = uint8_t(x % 2 ? (row[x / 2] & 0xF0) | value : (row[x / 2] & 0x0F) | value << 4);
+                else
+                    for (int32_t c = 0; c < bits / 8; ++c)
+                        row[size_t(x) * size_t(bits / 8) + size_t(c)] = uint8_t(40 * x + 11 * r + 60 * c);
+            }
+        const int32_t bytes = bits > 8 ? bits / 8 : 3;
+        for (const bool topDown : {false, true}) {
+            in.header.height = topDown ? -sh : sh;
+            for (const auto& destination : {std::array<int32_t, 4>{0, 0, 19, 12}, std::array<int32_t, 4>{0, 0, 6, 13},
+                                            std::array<int32_t, 4>{0, 0, 22, 4}, std::array<int32_t, 4>{0, 0, 6, 4}}) {
+                const int32_t w = destination[2] + 1, h = destination[3] + 1;
+                for (const auto& window : {std::array<int32_t, 4>{0, 0, w, h}, std::array<int32_t, 4>{2, 1, w - 3, 3},
+                                           std::array<int32_t, 4>{w - 1, 0, 1, h}}) {
+                    SLBitmap part;
+                    ASSERT_TRUE(SLScaleImage(in, destination.data(), window[0], window[1], window[2], window[3],
+                                             &part, false));
+                    ASSERT_EQ(part.Bits(), bytes * 8);
+                    ASSERT_EQ(part.Width(), window[2]);
+                    ASSERT_EQ(part.Height(), window[3]);
+                    // Bottom-up rows: the window's rows count from the bottom.
+                    const int32_t first = topDown ? window[1] : h - window[1] - window[3];
+                    for (int32_t r = 0; r < window[3]; ++r)
+                        for (int32_t x = 0; x < window[2]; ++x) {
+                            const auto expected = source((window[0] + x) * sw / w, (first + r) * sh / h);
+                            const uint8_t* got = part.Row(r) + size_t(x) * size_t(bytes);
+                            ASSERT_EQ(std::vector<uint8_t>(got, got + bytes),
+                                      std::vector<uint8_t>(expected.begin(), expected.begin() + bytes))
+                                << bits << " bits, " << w << "x" << h << ", window at " << window[0] << ","
+                                << window[1] << ", pixel " << x << "," << r << ", top-down " << topDown;
+                        }
+                }
             }
         }
     }

@@ -333,6 +333,9 @@ TEST_F(PageRender, TheCommandWritesAPngOrSaysWhy)
         {{command, "render", m_file, "--page", "1", "--dpi", "0", "-o", out}, 1},
         {{command, "render", m_folder + "/missing.pdf", "--page", "1", "-o", out}, 1},
         {{command, "render", m_file, "--page", "1", "-o", m_folder + "/no/such/folder.png"}, 1},
+        {{"env", "LECTRA_PDF_RESOURCES=" + m_folder + "/no-resources", command, "render", m_file, "--page", "1", "-o",
+          out},
+         1},
     };
     for (const auto& failure : failures) {
         std::string line;

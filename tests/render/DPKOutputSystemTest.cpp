@@ -95,6 +95,38 @@ TEST(DPKOutputSystemTest, DeviceCanvasesOverTheCallersPixels) {
     EXPECT_EQ(s.GetTargetCanvas(), c);
 }
 
+// A page already opaque is left as it is; any pixel of another alpha, in
+// the first row, a middle one or the last pixel of the last, gets alpha 255
+// on every row from its own on, colours kept, the bytes past each row's
+// pixels untouched. A record that declares its pixels opaque is taken at
+// its word.
+TEST(DPKOutputSystemTest, DeviceCanvasesMakeEveryPixelOpaque) {
+    constexpr int kWidth = 5, kHeight = 6, kStride = 24;
+    struct Case {
+        const char* what;
+        int x, y;  // the pixel given alpha 0x40; x < 0: none
+        bool declared;
+    };
+    for (const Case& c : {Case{"opaque", -1, 0, false}, Case{"first row", 2, 0, false},
+                          Case{"middle row", 4, 3, false}, Case{"last pixel", kWidth - 1, kHeight - 1, false},
+                          Case{"declared opaque", 4, 3, true}}) {
+        std::vector<uint8_t> pixels(size_t(kStride) * kHeight);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint8_t(i % kStride >= kWidth * 4 ? 0x11 : i % 4 == 3 ? 0xFF : i * 7);
+        if (c.x >= 0) pixels[size_t(c.y * kStride + c.x * 4 + 3)] = 0x40;
+        std::vector<uint8_t> expected = pixels;
+        for (int y = 0; y < kHeight && !c.declared; ++y)
+            for (int x = 0; x < kWidth; ++x) expected[size_t(y * kStride + x * 4 + 3)] = 0xFF;
+        __DK_BITMAPBUFFER_DEV dev{kWidth, kHeight, kDKPixelKindRGB32, kStride, 96, pixels.data(), c.declared};
+        CDPKSkiaOutputSystem s;
+        int32_t rx = 0, ry = 0;
+        CRenderCanvas* canvas = s.CreateDeviceCanvas(1, &dev, &rx, &ry);
+        ASSERT_TRUE(canvas) << c.what;
+        EXPECT_EQ(pixels, expected) << c.what;
+        s.ReleaseDeviceCanvas(canvas);
+    }
+}
+
 // The blend functions written from their definitions, on channels 0 to 1:
 // B(backdrop, source) for the separable modes 2 to 12 and the
 // luminosity-based ones 13 to 16, over opaque colours.

@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include "render/RenderPath.h"
+#include "render/RenderRegion.h"
 #include "render/SkiaOutputBrush.h"
 #include "render/SkiaOutputPath.h"
 #include "render/SkiaOutputPen.h"
@@ -232,6 +235,58 @@ TEST(OutputRegionTest, PathsEnterAsCoveredPixels) {
     untouched.IntersectPath(nullptr);
     untouched.UnionPath(nullptr);
     EXPECT_EQ(untouched.GetBounds().x1, -1);
+}
+
+// A rectangle on whole pixels covers the pixels that the same outline
+// covers when it is drawn as a mask (a point added on its first side makes
+// it so): either way round, from any corner, closed or not, with or without
+// the line back to its start, cut to the window, and empty when flat.
+TEST(RenderRegionTest, AWholePixelRectangleCoversThePixelsItsOutlineDoes) {
+    struct Case {
+        const char* what;
+        std::vector<CRenderPoint> corners;
+        bool lineBack, close;
+    };
+    const std::vector<CRenderPoint> clockwise = {{2, 3}, {9, 3}, {9, 7}, {2, 7}};
+    const std::vector<CRenderPoint> turned = {{9, 7}, {9, 3}, {2, 3}, {2, 7}};
+    const Case cases[] = {
+        {"clockwise", clockwise, false, true},
+        {"with the line back", clockwise, true, true},
+        {"open", clockwise, false, false},
+        {"from another corner, up first", turned, true, false},
+        {"past the window", {{-4, -2}, {30, -2}, {30, 6}, {-4, 6}}, false, true},
+        {"beside the window", {{12, 1}, {15, 1}, {15, 4}, {12, 4}}, false, true},
+        {"flat", {{2, 3}, {9, 3}, {9, 3}, {2, 3}}, false, true},
+    };
+    const CRenderIRect window{0, 0, 20, 10};
+    for (const Case& c : cases) {
+        CRenderPath rectangle, outline;
+        for (size_t i = 0; i < c.corners.size(); ++i) {
+            const CRenderPoint& p = c.corners[i];
+            if (i == 0) {
+                rectangle.MoveTo(p.x, p.y);
+                outline.MoveTo(p.x, p.y);
+                // Half-way along the first side: no longer four corners.
+                outline.LineTo((p.x + c.corners[1].x) / 2, (p.y + c.corners[1].y) / 2);
+            } else {
+                rectangle.LineTo(p.x, p.y);
+                outline.LineTo(p.x, p.y);
+            }
+        }
+        for (CRenderPath* path : {&rectangle, &outline}) {
+            if (c.lineBack) path->LineTo(c.corners[0].x, c.corners[0].y);
+            if (c.close) path->Close();
+        }
+        const std::vector<CRenderIRect> fast = CRenderRegion::FromPath(rectangle, window).Rectangles();
+        const std::vector<CRenderIRect> drawn = CRenderRegion::FromPath(outline, window).Rectangles();
+        ASSERT_EQ(fast.size(), drawn.size()) << c.what;
+        for (size_t i = 0; i < fast.size(); ++i) {
+            EXPECT_EQ(fast[i].left, drawn[i].left) << c.what;
+            EXPECT_EQ(fast[i].top, drawn[i].top) << c.what;
+            EXPECT_EQ(fast[i].right, drawn[i].right) << c.what;
+            EXPECT_EQ(fast[i].bottom, drawn[i].bottom) << c.what;
+        }
+    }
 }
 
 TEST(RenderRegionTest, ClipModes) {

@@ -1083,6 +1083,43 @@ def make_text():
         ncx=ncx([("First", "text/t1.xhtml", []), ("Second", "text/t2.xhtml", []), ("Third", "text/t3.xhtml", [])])))
 
 
+
+# The search's text check against searching every laid-out page: words that
+# run over a chapter's end into the next, soft hyphens, hyphens and blanks
+# at line ends, entities, letter case (text transforms and small capitals
+# included), letters with diacritics, no-break and zero-width spaces, list
+# markers and table cells, and chapters that hold none of a word.
+def make_search():
+    # Every chapter runs over several phone pages.
+    filler = " ".join(["plain"] * 400)
+    soft = " ".join(["extra\u00adordinary un\u00adder\u00adstand\u00ading"] * 12)
+    # Words wider than a line at this size break at their soft hyphens and
+    # hyphens.
+    large = '<p style="font-size: 300%%">%s</p>'
+    soft_large = large % " ".join(["in\u00adcom\u00adpre\u00adhen\u00adsi\u00adbil\u00adi\u00adties"] * 10)
+    hyphened_large = large % " ".join(["counter-revolutionary-minded 2468024680-1357913579"] * 10)
+    hyphened = " ".join(["well-known self-evident"] * 200)
+    chapters = [
+        ("s1", xhtml("<h1>Opening</h1><p>%s</p><p>The seam runs across the</p>" % filler)),
+        ("s2", xhtml("<p>border into the next chapter. %s</p><p>%s</p>%s" % (filler, soft, soft_large))),
+        ("s3", xhtml("<p>%s</p><p>Fish &amp; chips &lt;3 &#x2014; caf&#233; \u00c9COLE \u00e9cole na\u00efve</p>"
+                     "<p>ten&#160;miles, foo&#8203;bar, up&#x2011;down, line<br/>broken</p>%s"
+                     % (hyphened, hyphened_large))),
+        ("s4", xhtml('<p>%s</p><p><span style="text-transform: uppercase">quiet words</span> and '
+                     '<span style="font-variant: small-caps">Small Caps</span> and '
+                     '<span style="text-transform: capitalize">every word here</span></p>'
+                     '<p style="text-transform: lowercase">LOUD WORDS</p>' % filler)),
+        ("s5", xhtml("<p>%s</p><ol><li>alpha</li><li>beta</li></ol><ul><li>gamma</li></ul>"
+                     '<ol style="list-style-type: lower-alpha"><li>delta</li><li>epsilon</li></ol>' % filler)),
+        ("s6", xhtml("<p>%s</p><p>\u6211\u4eec\u53bb\u5317\u4eac</p><p>\u03b1\u03b2\u03b3 \u0391\u0392\u0393</p>"
+                     % filler)),
+        ("s7", xhtml("<p>%s</p><table><tr><td>cell one</td><td>cell two</td></tr>"
+                     "<tr><td>cell three</td><td>four</td></tr></table>" % filler)),
+        ("s8", xhtml("<p>%s</p>" % " ".join(["nothing to see"] * 300))),
+    ]
+    save("search.epub", spine_book("Search", chapters, [], ""))
+
+
 # The links of the reading screen's tests. Chapter 1 is a contents page of
 # one page whose links lead to chapter 3's start (in larger type, the first
 # link on the page), to an anchor far down chapter 4, to a picture of the
@@ -1208,6 +1245,7 @@ def main():
     make_styles()
     make_engine()
     make_text()
+    make_search()
     make_links()
     make_damaged()
     for name in written:

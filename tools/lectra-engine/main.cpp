@@ -32,7 +32,8 @@
 //   selection), --word the word at the view point X,Y and --select the text
 //   between two view points, each with its rectangles in view points;
 //   --search prints every hit of TEXT in the book: its page, rectangles and
-//   excerpt. Exits 1 with one line on a book that does not open.
+//   excerpt, and on standard error how long the search took to its first
+//   hit and to its end. Exits 1 with one line on a book that does not open.
 //
 // The password of a protected DRUX or encrypted PDF book is read from the
 // environment variable LECTRA_PASSWORD or, when that is not set and the
@@ -156,14 +157,19 @@ void PrintSelection(const char* what, const std::shared_ptr<CMKPageTextObject>& 
     std::printf("\n");
 }
 
-// Every hit of the text, page by page, as the reader's search steps.
+// Every hit of the text, page by page, as the reader's search steps. How
+// long the first hit and the whole search took goes to standard error.
 void PrintSearch(CMKDocEngine& engine, const std::string& text) {
     auto search = plat::Dict::make();
     search->set(kCMKSearchTitle, plat::str::fromUtf8(text));
-    int64_t hits = 0;
-    for (int64_t steps = 0; steps < 1000000; ++steps) {
+    int64_t hits = 0, steps = 0;
+    const auto searching = Clock::now();
+    double firstMs = -1;
+    while (steps < 1000000) {
         engine.searchingFor(search);
+        ++steps;
         auto results = search->get(kCMKSearchResultsArray).array();
+        if (firstMs < 0 && results && results->size() > 0) firstMs = Milliseconds(searching);
         for (size_t i = 0; results && i < results->size(); ++i) {
             auto hit = results->at(i).dict();
             if (!hit) continue;
@@ -181,6 +187,12 @@ void PrintSearch(CMKDocEngine& engine, const std::string& text) {
         if (search->get(kCMKSearchIsEnd).toBool()) break;
     }
     std::printf("search: %lld hits\n", static_cast<long long>(hits));
+    const double allMs = Milliseconds(searching);
+    if (firstMs >= 0)
+        std::fprintf(stderr, "search: first hit in %.1f ms, %lld steps in %.1f ms\n", firstMs,
+                     static_cast<long long>(steps), allMs);
+    else
+        std::fprintf(stderr, "search: no hit, %lld steps in %.1f ms\n", static_cast<long long>(steps), allMs);
 }
 
 // Keeps the page-break list the engine reports.

@@ -104,6 +104,7 @@ RenderStatus RenderDocumentPage(IDPKDoc* document, int32_t pageNumber, double dp
     device.lStride = static_cast<int64_t>(width) * 4;
     device.nDPI = static_cast<int32_t>(std::lround(std::max(1.0, dpi)));
     device.pbyBuffer = out->pixels.data();
+    device.bOpaque = true;  // cleared to white above
 
     DPKRenderRequest request;
     request.pageNumber = pageNumber;

@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <clocale>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <system_error>
@@ -328,6 +329,20 @@ int main(int argc, char** argv)
         password = given;
     // The kit converts paths with the locale's character set.
     std::setlocale(LC_CTYPE, "");
+    // Text in the standard fonts is drawn with the resource folder's faces:
+    // a folder named that is not there is an error, not a page drawn
+    // without its text.
+    if (const char* given = std::getenv("LECTRA_PDF_RESOURCES"); given && *given) {
+        std::error_code ignored;
+        if (!std::filesystem::is_directory(given, ignored)) {
+            std::cerr << "lectra-pdf: LECTRA_PDF_RESOURCES names " << given << ", which is not a folder\n";
+            return 1;
+        }
+    } else if (std::error_code ignored;
+               lectrapage::ResourceFolder().empty() && !std::filesystem::is_directory("Resource", ignored)) {
+        std::cerr << "lectra-pdf: no resource folder (LECTRA_PDF_RESOURCES names one): text in the standard fonts"
+                     " is not drawn\n";
+    }
     lectrapdf::PageBitmap bitmap;
     std::string error;
     if (!lectrapdf::RenderFilePage(file, password, page, dpi, flags, &bitmap, &error)) {

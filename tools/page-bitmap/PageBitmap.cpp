@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -74,6 +75,29 @@ bool WriteRows(png_structp png, png_infop info, FILE* file, const PageBitmap& bi
 
 namespace {
 
+// Blue, green, red and the unused byte of `count` pixels to red, green and
+// blue. On a little-endian machine each pixel's four bytes are read as one
+// word, turned so that its low three bytes are red, green and blue in
+// memory order, and stored as a word whose fourth byte the next pixel
+// overwrites: `out` holds one byte more than the pixels' three each.
+void ConvertToRgb(const uint8_t* in, size_t count, uint8_t* out)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        for (size_t i = 0; i < count; ++i, in += 4, out += 3) {
+            uint32_t pixel;
+            std::memcpy(&pixel, in, 4);
+            pixel = __builtin_bswap32(pixel) >> 8;
+            std::memcpy(out, &pixel, 4);
+        }
+    } else {
+        for (size_t i = 0; i < count; ++i, in += 4, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+    }
+}
+
 bool HasPixels(const PageBitmap& bitmap)
 {
     return bitmap.width > 0 && bitmap.height > 0 &&
@@ -142,24 +166,29 @@ bool WritePpm(const PageBitmap& bitmap, const std::string& path, std::string* er
         return false;
     }
     return WriteFile(path, "PPM", error, [&bitmap](FILE* file, std::string* reason) {
-        // Rows are converted into a block of about 128 KiB and written with
-        // one call: row by row, the stream's small buffer made a system call
-        // every few kilobytes, and a block of a megabyte spent more in
-        // faulting in its fresh pages than the calls it saved.
+        // Rows are converted into a block of about 128 KiB (the header at
+        // the start of the first) and written with one call, the stream
+        // unbuffered: row by row, the stream's small buffer made a system
+        // call every few kilobytes, a buffered block went out in two, and a
+        // block of a megabyte spent more in faulting in its fresh pages than
+        // the calls it saved.
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        char header[64];
+        const int headerBytes = std::snprintf(header, sizeof header, "P6\n%d %d\n255\n", bitmap.width, bitmap.height);
         const size_t width = static_cast<size_t>(bitmap.width), rowBytes = width * 3;
         const size_t rowsPerBlock = std::max<size_t>(1, (size_t{1} << 17) / rowBytes);
-        std::vector<uint8_t> block(std::min(rowsPerBlock, static_cast<size_t>(bitmap.height)) * rowBytes);
-        bool written = std::fprintf(file, "P6\n%d %d\n255\n", bitmap.width, bitmap.height) > 0;
+        // One spare byte after the last pixel, which ConvertToRgb writes.
+        std::vector<uint8_t> block(static_cast<size_t>(headerBytes) +
+                                   std::min(rowsPerBlock, static_cast<size_t>(bitmap.height)) * rowBytes + 1);
+        std::memcpy(block.data(), header, static_cast<size_t>(headerBytes));
+        size_t start = static_cast<size_t>(headerBytes);
+        bool written = headerBytes > 0;
         for (size_t y = 0; written && y < static_cast<size_t>(bitmap.height);) {
             const size_t rows = std::min(rowsPerBlock, static_cast<size_t>(bitmap.height) - y);
-            const uint8_t* in = bitmap.pixels.data() + y * width * 4;
-            uint8_t* out = block.data();
-            for (size_t i = 0; i < rows * width; ++i, in += 4, out += 3) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-            }
-            written = std::fwrite(block.data(), 1, rows * rowBytes, file) == rows * rowBytes;
+            ConvertToRgb(bitmap.pixels.data() + y * width * 4, rows * width, block.data() + start);
+            const size_t bytes = start + rows * rowBytes;
+            written = std::fwrite(block.data(), 1, bytes, file) == bytes;
+            start = 0;
             y += rows;
         }
         if (!written)

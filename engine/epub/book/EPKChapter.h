@@ -96,6 +96,13 @@ public:
     virtual int GetAnchorPosition(const wchar_t* anchor, EKAnchorPosition* out) = 0;
     // Lays the whole chapter out to count its pages, then drops the layout.
     virtual int CountPages(int32_t* count) = 0;
+    // Whether a page's search for the text (case folded, no other switch)
+    // may find it on some page of the chapter, judged from the chapter's
+    // parsed text without laying it out: *may is false only when no page
+    // can hold a match. A chapter that was not parsed is parsed for it, and
+    // its content released again when nothing can match. 0, or a code with
+    // *may true.
+    virtual int MayFindText(const wchar_t* text, bool* may) = 0;
     virtual ~IEPKChapter() = default;
 };
 
@@ -117,6 +124,7 @@ public:
     int GetSizeShare(EKSizeShare* out) override;
     int GetAnchorPosition(const wchar_t* anchor, EKAnchorPosition* out) override;
     int CountPages(int32_t* count) override;
+    int MayFindText(const wchar_t* text, bool* may) override;
 
     // Parses the chapter when it is not parsed, under the book's write
     // lock: 0 or a code. The chapter then holds the content.

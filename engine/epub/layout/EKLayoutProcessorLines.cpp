@@ -231,17 +231,22 @@ void CEKLayoutProcessor::FlushLines(EKLayoutSlot& slot, EKFlowState& flow, bool 
 
     enumerator->Reset();
     while (enumerator->Next()) {
+        // Measuring places lines: of a text item it needs the kind alone,
+        // of an object its box too.
+        const auto isObject = [](int32_t kind) { return kind == 3 || kind == kElementImage; };
         BlockItem placed;
-        enumerator->GetCurrent(&placed);
+        placed.kind = m_measure ? enumerator->GetKindOfCurrent() : 0;
+        if (!m_measure || isObject(placed.kind))
+            enumerator->GetCurrent(&placed);
+        const bool object = isObject(placed.kind);
         BlockLine line;
         enumerator->GetLineOfCurrent(&line);
-        const EKProviderItem* item = slot.provider->GetItem(placed.position);
+        const EKProviderItem* item = m_measure ? nullptr : slot.provider->GetItem(placed.position);
         const bool newItem = item != previousItem;
         if (newItem)
             previousPiece = nullptr;
         previousItem = item;
 
-        const bool object = placed.kind == 3 || placed.kind == kElementImage;
         const double top = object ? placed.box.Y0 : line.top;
         const double bottom = object ? placed.box.Y1 : line.bottom;
         if (rightEdge)

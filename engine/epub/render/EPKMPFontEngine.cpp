@@ -1,6 +1,10 @@
 #include "epub/render/EPKMPFontEngine.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -26,6 +30,140 @@ constexpr uint32_t kFallbackFrom = 32;  // control characters are never looked u
 constexpr int32_t kBoldFaceWeight = 600;
 
 const wchar_t* Text(const CUnicodeString& s) { return s.GetBuffer(); }
+
+// What the layout asks of a face, in font units, read from the font file
+// once and kept with the face (in its generic slot, freed when the face is
+// done): the glyph of a character, a glyph's metrics and its outline box,
+// and the kerning of a pair of glyphs. Laying out a chapter asks for the
+// metrics of every character it places; loading the glyph each time was
+// most of the cost of counting a book's pages. The units do not depend on
+// the size, which only scales them.
+struct FaceUnits {
+    struct Metrics {
+        bool read = false;
+        FT_Error error = 0;
+        FT_Glyph_Metrics metrics{};
+    };
+    struct Box {
+        bool outline = false;  // false: no outline to measure
+        FT_BBox box{};
+    };
+    struct Kerning {
+        bool read = false;
+        FT_Pos x = 0;
+    };
+    // Glyphs of the first characters, and metrics and kerning of the first
+    // glyphs, in tables (most text uses few; a kerning table takes 64 KB);
+    // the rest in maps.
+    static constexpr FT_ULong kTableChars = 256;
+    static constexpr FT_UInt kTableGlyphs = 256;
+    static constexpr FT_UInt kKerningGlyphs = 128;
+    static constexpr int32_t kUnreadKerning = INT32_MIN;
+    static constexpr int32_t kFailedKerning = INT32_MIN + 1;
+    FT_UInt latinGlyphs[kTableChars] = {};  // the glyph plus one, 0 while unread
+    std::unordered_map<FT_ULong, FT_UInt> glyphs;
+    std::unique_ptr<Metrics[]> firstMetrics;
+    std::unordered_map<FT_UInt, Metrics> metrics;
+    std::unordered_map<FT_UInt, Box> boxes;
+    std::unique_ptr<int32_t[]> firstKerning;  // kKerningGlyphs squared, in font units
+    std::unordered_map<uint64_t, Kerning> kerning;
+};
+
+void DropFaceUnits(void* object)
+{
+    auto* face = static_cast<FT_Face>(object);
+    delete static_cast<FaceUnits*>(face->generic.data);
+    face->generic.data = nullptr;
+}
+
+FaceUnits& UnitsOf(FT_Face face)
+{
+    if (!face->generic.data) {
+        face->generic.data = new FaceUnits;
+        face->generic.finalizer = DropFaceUnits;
+    }
+    return *static_cast<FaceUnits*>(face->generic.data);
+}
+
+FT_UInt GlyphOf(FT_Face face, int32_t ch)
+{
+    FaceUnits& units = UnitsOf(face);
+    const FT_ULong code = FT_ULong(uint32_t(ch));
+    if (code < FaceUnits::kTableChars) {
+        FT_UInt& glyph = units.latinGlyphs[code];
+        if (glyph == 0)
+            glyph = FT_Get_Char_Index(face, code) + 1;
+        return glyph - 1;
+    }
+    auto found = units.glyphs.find(code);
+    if (found == units.glyphs.end())
+        found = units.glyphs.emplace(code, FT_Get_Char_Index(face, code)).first;
+    return found->second;
+}
+
+const FaceUnits::Metrics& GlyphUnits(FT_Face face, FT_UInt glyph)
+{
+    FaceUnits& units = UnitsOf(face);
+    FaceUnits::Metrics* slot = nullptr;
+    if (glyph < FaceUnits::kTableGlyphs) {
+        if (!units.firstMetrics)
+            units.firstMetrics = std::make_unique<FaceUnits::Metrics[]>(FaceUnits::kTableGlyphs);
+        slot = &units.firstMetrics[glyph];
+    } else {
+        slot = &units.metrics[glyph];
+    }
+    if (!slot->read) {
+        slot->read = true;
+        slot->error = FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE);
+        if (slot->error == 0)
+            slot->metrics = face->glyph->metrics;
+    }
+    return *slot;
+}
+
+// The kerning of two glyphs in font units; false when it cannot be read.
+bool KerningUnits(FT_Face face, FT_UInt left, FT_UInt right, FT_Pos* x)
+{
+    FaceUnits& units = UnitsOf(face);
+    const auto read = [&](FT_Pos* value) {
+        FT_Vector kerning{0, 0};
+        const bool ok = FT_Get_Kerning(face, left, right, FT_KERNING_UNSCALED, &kerning) == 0;
+        *value = kerning.x;
+        return ok;
+    };
+    if (left < FaceUnits::kKerningGlyphs && right < FaceUnits::kKerningGlyphs) {
+        if (!units.firstKerning) {
+            const size_t cells = size_t(FaceUnits::kKerningGlyphs) * FaceUnits::kKerningGlyphs;
+            units.firstKerning = std::make_unique<int32_t[]>(cells);
+            std::fill_n(units.firstKerning.get(), cells, FaceUnits::kUnreadKerning);
+        }
+        int32_t& cell = units.firstKerning[size_t(left) * FaceUnits::kKerningGlyphs + right];
+        if (cell == FaceUnits::kUnreadKerning) {
+            FT_Pos value = 0;
+            if (!read(&value)) {
+                cell = FaceUnits::kFailedKerning;
+            } else if (value <= FaceUnits::kFailedKerning || value > INT32_MAX) {
+                *x = value;  // beyond what a cell holds: read each time
+                return true;
+            } else {
+                cell = int32_t(value);
+            }
+        }
+        if (cell == FaceUnits::kFailedKerning)
+            return false;
+        *x = cell;
+        return true;
+    }
+    const uint64_t pair = uint64_t(left) << 32 | right;
+    auto found = units.kerning.find(pair);
+    if (found == units.kerning.end()) {
+        FaceUnits::Kerning entry;
+        entry.read = read(&entry.x);
+        found = units.kerning.emplace(pair, entry).first;
+    }
+    *x = found->second.x;
+    return found->second.read;
+}
 
 FT_Face OpenFaceFile(FT_Library library, const wchar_t* path, int32_t index = 0)
 {
@@ -119,6 +257,7 @@ void CEPKMPFontEngine::Release()
     for (auto& [name, face] : m_faces)
         FT_Done_Face(face);
     m_faces.clear();
+    m_currentFace = nullptr;
     for (auto& [file, face] : m_fallbackFaces)
         FT_Done_Face(face);
     m_fallbackFaces.clear();
@@ -194,8 +333,7 @@ FT_Face CEPKMPFontEngine::CurrentFace() const
 {
     if (!m_fontSelected)
         return nullptr;
-    auto found = m_faces.find(m_faceKey);
-    return found == m_faces.end() ? nullptr : found->second;
+    return m_currentFace;
 }
 
 uint32_t CEPKMPFontEngine::GetPixelSize() const
@@ -211,6 +349,7 @@ bool CEPKMPFontEngine::RestoreCached(const std::wstring& key, const std::wstring
     if (cached == m_descriptions.end() || m_faces.find(key) == m_faces.end())
         return false;
     m_faceKey = key;
+    m_currentFace = m_faces[key];
     m_familyKey = family;
     m_facePath = m_facePaths[key];
     m_style = style;
@@ -235,6 +374,7 @@ void CEPKMPFontEngine::StoreSelection(const std::wstring& key, const std::wstrin
     m_description.familyName = family;
     m_descriptions[key] = m_description;
     m_faceKey = key;
+    m_currentFace = face;
     m_familyKey = family;
     m_facePath = path;
     m_style = style;
@@ -447,11 +587,11 @@ CEPKMPFontEngine::GlyphRef CEPKMPFontEngine::FindGlyph(int32_t ch)
     ref.face = CurrentFace();
     if (!ref.face)
         return ref;
-    ref.index = FT_Get_Char_Index(ref.face, FT_ULong(uint32_t(ch)));
+    ref.index = GlyphOf(ref.face, ch);
     if (ref.index == 0 && ch >= int32_t(kFallbackFrom)) {
         if (FT_Face other = FallbackFace(ch)) {
             ref.face = other;
-            ref.index = FT_Get_Char_Index(other, FT_ULong(uint32_t(ch)));
+            ref.index = GlyphOf(other, ch);
         }
     }
     return ref;
@@ -510,9 +650,10 @@ int32_t CEPKMPFontEngine::MeasureChar(int32_t ch, int kind, double* value)
             return kFontEngineAdvanceUnread;
         units = double(advance);
     } else if (kind == 0 || kind == 1) {
-        if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE))
+        const FaceUnits::Metrics& read = GlyphUnits(face, glyph);
+        if (read.error)
             return kind == 0 ? kFontEngineAscentUnread : kFontEngineDescentUnread;
-        const FT_Glyph_Metrics& m = face->glyph->metrics;
+        const FT_Glyph_Metrics& m = read.metrics;
         units = kind == 0 ? double(m.horiBearingY) : double(m.height - m.horiBearingY);
     } else {
         return kFontEngineUnknownMeasure;
@@ -535,13 +676,12 @@ double CEPKMPFontEngine::GetCharDescent(wchar_t ch)
 
 double CEPKMPFontEngine::GetCharAdvance(wchar_t ch)
 {
-    const auto& widths = m_widthTables[m_currentTable].widths;
-    auto cached = widths.find(int32_t(ch));
-    double measured = cached == widths.end() ? 0 : cached->second;
+    EKWidthTable& table = m_widthTables[m_currentTable];
+    double& cached = table.widths[int32_t(ch)];
+    double measured = cached;
     if (measured < 1e-6 && MeasureChar(int32_t(ch), 3, &measured))
         measured = m_size;  // a failed measurement is cached as the size
-    EKWidthTable& table = m_widthTables[m_currentTable];
-    table.widths[int32_t(ch)] = measured;
+    cached = measured;
     ++table.hits;
     return measured;
 }
@@ -569,14 +709,14 @@ int32_t CEPKMPFontEngine::GetKerning(wchar_t left, wchar_t right, double* x, dou
     if (!face || first.face != face)
         return 0;
     const uint32_t g1 = first.index;
-    const uint32_t g2 = FT_Get_Char_Index(face, FT_ULong(uint32_t(right)));
+    const uint32_t g2 = GlyphOf(face, int32_t(right));
     if (g1 == 0 || g2 == 0)
         return 0;
-    FT_Vector kerning{0, 0};
-    if (FT_Get_Kerning(face, g1, g2, FT_KERNING_UNSCALED, &kerning))
+    FT_Pos kerning = 0;
+    if (!KerningUnits(face, g1, g2, &kerning))
         return 0;
     if (x)
-        *x = FromFontUnits(double(kerning.x));
+        *x = FromFontUnits(double(kerning));
     if (y)
         *y = 0;
     return 1;
@@ -600,19 +740,23 @@ int32_t CEPKMPFontEngine::GlyphMetricsOf(FT_Face face, uint32_t glyph, GlyphMetr
 {
     if (!face)
         return kFontEngineNoFont;
-    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE))
+    const FaceUnits::Metrics& read = GlyphUnits(face, glyph);
+    if (read.error)
         return kFontEngineMetricsUnread;
     if (!metrics)
         return 0;
-    const FT_Glyph_Metrics& m = face->glyph->metrics;
-    metrics->width = FromFontUnits(face, double(m.width));
-    metrics->height = FromFontUnits(face, double(m.height));
-    metrics->horiBearingX = FromFontUnits(face, double(m.horiBearingX));
-    metrics->horiBearingY = FromFontUnits(face, double(m.horiBearingY));
-    metrics->horiAdvance = FromFontUnits(face, double(m.horiAdvance));
-    metrics->vertBearingX = FromFontUnits(face, double(m.vertBearingX));
-    metrics->vertBearingY = FromFontUnits(face, double(m.vertBearingY));
-    metrics->vertAdvance = FromFontUnits(face, double(m.vertAdvance));
+    const FT_Glyph_Metrics& m = read.metrics;
+    // As FromFontUnits scales, with the face's em checked once.
+    const double em = face->units_per_EM;
+    const auto scaled = [&](FT_Pos units) { return em == 0 ? 0.0 : double(units) * m_size / em; };
+    metrics->width = scaled(m.width);
+    metrics->height = scaled(m.height);
+    metrics->horiBearingX = scaled(m.horiBearingX);
+    metrics->horiBearingY = scaled(m.horiBearingY);
+    metrics->horiAdvance = scaled(m.horiAdvance);
+    metrics->vertBearingX = scaled(m.vertBearingX);
+    metrics->vertBearingY = scaled(m.vertBearingY);
+    metrics->vertAdvance = scaled(m.vertAdvance);
     return 0;
 }
 
@@ -624,23 +768,28 @@ int32_t CEPKMPFontEngine::GetCharBBox(__MP_BOX* box, wchar_t ch)
     if (!face || !box)
         return 0;
     *box = {0, -0.3, 1, 0.95};
-    const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(uint32_t(ch)));
+    const FT_UInt index = GlyphOf(face, int32_t(ch));
     if (index == 0 || face->units_per_EM == 0)
         return 0;
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP))
-        return 0;
-    FT_Glyph glyph = nullptr;
-    if (FT_Get_Glyph(face->glyph, &glyph))
-        return 0;
-    if (glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
-        FT_Done_Glyph(glyph);
-        return 0;
+    auto& boxes = UnitsOf(face).boxes;
+    auto found = boxes.find(index);
+    if (found == boxes.end()) {
+        FaceUnits::Box read;
+        FT_Glyph glyph = nullptr;
+        if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) == 0 &&
+            FT_Get_Glyph(face->glyph, &glyph) == 0) {
+            read.outline = glyph->format == FT_GLYPH_FORMAT_OUTLINE;
+            if (read.outline)
+                FT_Outline_Get_CBox(&reinterpret_cast<FT_OutlineGlyph>(glyph)->outline, &read.box);
+            FT_Done_Glyph(glyph);
+        }
+        found = boxes.emplace(index, read).first;
     }
-    FT_BBox cbox;
-    FT_Outline_Get_CBox(&reinterpret_cast<FT_OutlineGlyph>(glyph)->outline, &cbox);
+    if (!found->second.outline)
+        return 0;
+    const FT_BBox& cbox = found->second.box;
     const double em = face->units_per_EM;
     *box = {cbox.xMin / em, cbox.yMin / em, cbox.xMax / em, cbox.yMax / em};
-    FT_Done_Glyph(glyph);
     return 1;
 }
 

@@ -177,6 +177,7 @@ private:
     bool m_lcdFilter = false;
     std::wstring m_familyKey;
     std::wstring m_faceKey;  // the face cache's key of the current selection
+    FT_Face m_currentFace = nullptr;  // m_faces[m_faceKey], current while m_fontSelected
     std::wstring m_facePath;
     int32_t m_style = 1;
     int32_t m_weight = 1;

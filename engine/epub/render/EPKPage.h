@@ -92,6 +92,10 @@ struct EKSearchQuery {
     int32_t contextLength = -1;     // characters each side; negative: no context
 };
 
+// The search's case folding of one character when the case need not match
+// (lower case under a fixed UTF-8 locale, whatever the user's locale).
+wchar_t EPKTextFoldCase(wchar_t c);
+
 // One match: its rectangles and, with a context, the text around it with
 // the match's place in it. The page owns everything until its next search.
 struct EKSearchResult {

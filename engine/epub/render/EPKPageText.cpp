@@ -51,6 +51,15 @@ wchar_t EPKTextLower(wchar_t c)
     return utf8 ? static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), utf8)) : c;
 }
 
+}  // namespace
+
+wchar_t EPKTextFoldCase(wchar_t c)
+{
+    return EPKTextLower(c);
+}
+
+namespace {
+
 bool EPKTextAsciiAlnum(wchar_t c)
 {
     return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');

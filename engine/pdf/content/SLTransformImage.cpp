@@ -190,6 +190,38 @@ bool ScaleImage24(const SLBitmap& in, const Window& w, bool smooth, SLBitmap* ou
     std::vector<int32_t> xlo, xhi, ylo, yhi;
     AxisMap(sw, w.targetWidth, w.column, w.width, &xlo, &xhi);
     AxisMap(sh, w.targetHeight, w.row, w.height, &ylo, &yhi);
+    // Where each target column takes one source column (an image drawn
+    // larger than it is, or as large), a row of one source row is a gather
+    // of whole pixels: a palette row is expanded once to its bytes, and the
+    // pixels are copied from it or from the image's own row, as the box
+    // averages below would give them.
+    bool singleColumns = true;
+    for (int32_t x = 0; x < w.width && singleColumns; ++x)
+        singleColumns = xhi[size_t(x)] == xlo[size_t(x)] + 1;
+    std::vector<uint8_t> expanded;
+    int32_t expandedRow = -1;
+    const auto sourceRow = [&](int32_t y) -> const uint8_t* {
+        if (in.Bits() > 8)
+            return in.Row(y);
+        if (expandedRow != y) {
+            expanded.resize(size_t(sw) * 3);
+            if (in.Bits() == 8) {
+                const uint8_t* indices = in.Row(y);
+                for (int32_t x = 0; x < sw; ++x) {
+                    const uint32_t entry = indices[x] < in.palette.size() ? in.palette[indices[x]] : 0;
+                    uint8_t* p = &expanded[size_t(x) * 3];
+                    p[0] = uint8_t(entry);
+                    p[1] = uint8_t(entry >> 8);
+                    p[2] = uint8_t(entry >> 16);
+                }
+            } else {
+                for (int32_t x = 0; x < sw; ++x)
+                    std::memcpy(&expanded[size_t(x) * 3], reader.At(x, y, scratch[0]), 3);
+            }
+            expandedRow = y;
+        }
+        return expanded.data();
+    };
     uint32_t sums[4];
     for (int32_t r = 0; r < w.height; ++r) {
         const size_t ty = size_t(r);
@@ -197,6 +229,18 @@ bool ScaleImage24(const SLBitmap& in, const Window& w, bool smooth, SLBitmap* ou
         // A row whose source rows equal the previous row's is a copy.
         if (r > 0 && ylo[ty] == ylo[ty - 1] && yhi[ty] == yhi[ty - 1]) {
             std::memcpy(target, out->Row(r - 1), out->RowBytes());
+            continue;
+        }
+        if (singleColumns && yhi[ty] == ylo[ty] + 1) {
+            const uint8_t* source = sourceRow(ylo[ty]);
+            if (bytes == 3) {
+                for (int32_t x = 0; x < w.width; ++x)
+                    std::memcpy(target + size_t(x) * 3, source + size_t(xlo[size_t(x)]) * 3, 3);
+            } else {
+                for (int32_t x = 0; x < w.width; ++x)
+                    std::memcpy(target + size_t(x) * size_t(bytes), source + size_t(xlo[size_t(x)]) * size_t(bytes),
+                                size_t(bytes));
+            }
             continue;
         }
         for (int32_t x = 0; x < w.width; ++x) {

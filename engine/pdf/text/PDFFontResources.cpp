@@ -1,5 +1,6 @@
 #include "pdf/text/PDFFontResources.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "pdf/text/PDFFontTables.h"
@@ -9,6 +10,17 @@ namespace {
 
 std::mutex g_fontResourcesLock;
 CPDFFontResources* g_resources = nullptr;
+
+// The entry of a table sorted by name whose name is the given one, or null.
+template <typename Entry>
+const Entry* FindSorted(const Entry* entries, size_t count, std::string_view name)
+{
+    const Entry* end = entries + count;
+    const Entry* at = std::lower_bound(entries, end, name, [](const Entry& entry, std::string_view wanted) {
+        return std::string_view(entry.name) < wanted;
+    });
+    return at != end && std::string_view(at->name) == name ? at : nullptr;
+}
 
 }  // namespace
 
@@ -31,26 +43,7 @@ void ReleasePDFFontResources()
     delete resources;
 }
 
-CPDFFontResources::CPDFFontResources()
-{
-    m_agl.Reserve(kAGLSingleValueCount);
-    m_zapfDingbats.Reserve(kZapfDingbatsValueCount);
-    m_aglSequences.Reserve(kAGLSequenceCount);
-    for (size_t i = 0; i < kAGLSingleValueCount; ++i)
-        m_agl.Insert(kAGLSingleValues[i].name, static_cast<int32_t>(kAGLSingleValues[i].value));
-    for (size_t i = 0; i < kZapfDingbatsValueCount; ++i)
-        m_zapfDingbats.Insert(kZapfDingbatsValues[i].name,
-                              static_cast<int32_t>(kZapfDingbatsValues[i].value));
-    for (size_t i = 0; i < kAGLSequenceCount; ++i)
-        m_aglSequences.Insert(kAGLSequences[i].name, static_cast<int32_t>(i + 1));
-    BuildBuiltinWidthTables();
-}
-
-void CPDFFontResources::BuildBuiltinWidthTables()
-{
-    for (const PDFStandardFontWidths& font : kStandardFontWidths)
-        m_widthTables.push_back(std::make_unique<CBuiltinWidthTable>(font));
-}
+CPDFFontResources::CPDFFontResources() = default;
 
 int32_t CPDFFontResources::LookupGlyphUnicode(std::string_view glyphName, uint32_t* values,
                                               bool useAGL) const
@@ -58,21 +51,22 @@ int32_t CPDFFontResources::LookupGlyphUnicode(std::string_view glyphName, uint32
     if (!values)
         return 0;
     if (!useAGL) {
-        const int32_t value = m_zapfDingbats.Lookup(glyphName);
-        values[0] = static_cast<uint32_t>(value);
-        return value ? 1 : 0;
+        const PDFGlyphNameValue* dingbat = FindSorted(kZapfDingbatsValues, kZapfDingbatsValueCount, glyphName);
+        values[0] = dingbat ? dingbat->value : 0;
+        return dingbat && dingbat->value ? 1 : 0;
     }
-    if (const int32_t value = m_agl.Lookup(glyphName)) {
-        values[0] = static_cast<uint32_t>(value);
+    if (const PDFGlyphNameValue* single = FindSorted(kAGLSingleValues, kAGLSingleValueCount, glyphName);
+        single && single->value) {
+        values[0] = single->value;
         return 1;
     }
-    const int32_t index = m_aglSequences.Lookup(glyphName);
-    if (index <= 0 || static_cast<size_t>(index) > kAGLSequenceCount)
+    const PDFGlyphNameSequence* sequence = FindSorted(kAGLSequences, kAGLSequenceCount, glyphName);
+    if (!sequence)
         return 0;
-    const PDFGlyphNameSequence& sequence = kAGLSequences[index - 1];
-    for (uint32_t i = 0; i < sequence.count; ++i)
-        values[i] = sequence.values[i];
-    return static_cast<int32_t>(sequence.count);
+    const uint32_t count = std::min<uint32_t>(sequence->count, kMaxGlyphValues);
+    for (uint32_t i = 0; i < count; ++i)
+        values[i] = sequence->values[i];
+    return static_cast<int32_t>(count);
 }
 
 bool CPDFFontResources::OpenCIDToUnicodeFile(std::string_view collection,
@@ -101,13 +95,18 @@ CPDFCMap* CPDFFontResources::GetCMap(std::string_view collection, std::string_vi
 
 const CBuiltinWidthTable* CPDFFontResources::GetBuiltinWidthTable(size_t index) const
 {
-    return index < m_widthTables.size() ? m_widthTables[index].get() : nullptr;
+    if (index >= kStandardFontCount)
+        return nullptr;
+    std::call_once(m_widthTablesBuilt[index], [this, index] {
+        m_widthTables[index] = std::make_unique<CBuiltinWidthTable>(kStandardFontWidths[index]);
+    });
+    return m_widthTables[index].get();
 }
 
 const CBuiltinWidthTable* CPDFFontResources::FindBuiltinWidthTable(std::string_view fontName) const
 {
-    for (const auto& table : m_widthTables)
-        if (fontName == table->GetFontName())
-            return table.get();
+    for (size_t i = 0; i < kStandardFontCount; ++i)
+        if (fontName == kStandardFontWidths[i].fontName)
+            return GetBuiltinWidthTable(i);
     return nullptr;
 }

@@ -7,12 +7,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
 #include "pdf/text/BuiltinWidthTable.h"
 #include "pdf/text/CMapCache.h"
-#include "pdf/text/NameTable.h"
 #include "pdf/text/ToUnicodeCache.h"
 
 class CPDFFontResources {
@@ -30,7 +30,9 @@ public:
     // The Unicode values of a glyph name in values (room for
     // kMaxGlyphValues); answers their count, 0 when the name is unknown.
     // With useAGL false only the ZapfDingbats names are looked up, with it
-    // true the Adobe Glyph List's single values, then its sequences.
+    // true the Adobe Glyph List's single values, then its sequences. The
+    // lists are compiled in sorted by name and searched as they are: no
+    // table is built when the kit starts.
     int32_t LookupGlyphUnicode(std::string_view glyphName, uint32_t* values, bool useAGL) const;
 
     // The bytes of "Resource/CIDToUnicode/<collection>.cidToUnicode" and of
@@ -48,20 +50,13 @@ public:
 
     // The width table of a standard font, by index (the order of
     // kStandardFontWidths) or by its exact name; null when there is none.
+    // A font's table is built when it is first asked for.
     const CBuiltinWidthTable* GetBuiltinWidthTable(size_t index) const;
     const CBuiltinWidthTable* FindBuiltinWidthTable(std::string_view fontName) const;
 
-    const CNameTable& GetAGLTable() const { return m_agl; }
-    const CNameTable& GetZapfDingbatsTable() const { return m_zapfDingbats; }
-    const CNameTable& GetAGLSequenceTable() const { return m_aglSequences; }
-
 private:
-    void BuildBuiltinWidthTables();
-
-    CNameTable m_agl;
-    CNameTable m_zapfDingbats;
-    CNameTable m_aglSequences;  // name to 1 + index into kAGLSequences
-    std::vector<std::unique_ptr<CBuiltinWidthTable>> m_widthTables;
+    mutable std::once_flag m_widthTablesBuilt[kStandardFontCount];
+    mutable std::unique_ptr<CBuiltinWidthTable> m_widthTables[kStandardFontCount];
     CToUnicodeCache m_toUnicodeCache;
     CCMapCache m_cmapCache;
 };

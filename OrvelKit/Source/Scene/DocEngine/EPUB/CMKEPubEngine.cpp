@@ -286,13 +286,16 @@ void CMKEPubEngine::getPagesBreak(const PageData&) {
     auto setting = CMKSettingData::sharedSetting();
     for (int64_t number = 1; number <= chapters && setting->bEnablePagesBreak(); ++number) {
         setEGeneratePageBreak(kPagesBreakRunning);
-        if (!counter->isChapterParsed(number)) counter->setParsedChapterWithSize(number, setting->pageSize());
+        counter->applyLayoutForSize(setting->pageSize());
         IEPKChapter* chapter =
             number <= std::numeric_limits<int32_t>::max() ? second->GetChapter(static_cast<int32_t>(number)) : nullptr;
         if (chapter) {
+            // The count parses the chapter and measures its pages, laying
+            // out nothing to draw; the second book keeps neither.
             int32_t pages = 0;
             // A chapter the book cannot show has its notice page.
             if (chapter->CountPages(&pages) != 0) pages = 1;
+            chapter->Release(false);
             running += pages;
             results->push(running);
         }

@@ -143,8 +143,14 @@ public:
     // "page" name (1 and 1 by default) is searched for its "title" at the
     // settings' page size, its hits written as "searchResultsArray", and the
     // dictionary moved to the next page, the next chapter's first page or
-    // "isEnd". A chapter the search parsed is released at its end.
+    // "isEnd". A chapter the search parsed is released at its end. A
+    // chapter whose parsed text cannot hold the title is passed in the step
+    // that reaches its first page, without a layout.
     void searchingFor(const std::shared_ptr<plat::Dict>& search) override;
+    // Whether the search reads a chapter's text before it lays the chapter
+    // out (on by default): off, every page is laid out and searched, the
+    // reference the tests compare the search with.
+    void setTextCheckBeforeSearch(bool on) { textCheckBeforeSearch_ = on; }
     // The text between two view points of the page data's page; from its
     // start (0, 0) to a point; from a point to the bottom-right corner of
     // rcPage; the word at a point, or with selectAll the whole page.
@@ -236,6 +242,8 @@ private:
     void drawNoticeLocked(ChapterTrouble trouble, uint8_t* pixels, int64_t width, int64_t height,
                           const __DK_BOX& box);
     ChapterTrouble chapterTroubleLocked(int64_t chapter);
+    // The chapter's text check for the search title (true when off).
+    bool chapterMayHoldLocked(IEPKChapter* chapter, const plat::Str& title);
 
     IEPKBook* book_;
     std::vector<int64_t> chapterParsed_;  // newest first
@@ -243,4 +251,5 @@ private:
     plat::Str enFontName_;
     plat::Str gbkFontName_;
     std::vector<float> scaleArray_;
+    bool textCheckBeforeSearch_ = true;
 };

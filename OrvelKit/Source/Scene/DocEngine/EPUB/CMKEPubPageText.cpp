@@ -77,14 +77,10 @@ void CMKEPubPage::searchingFor(const std::shared_ptr<plat::Dict>& search) {
         return;
     }
     const bool wasParsed = isChapterParsedLocked(c);
-    applyLayoutLocked(pageSize);
-    const int32_t kitPage = EPubTextKitNumber(k);
-    IEPKPage* page = kitPage ? chapter->GetPageByNumber(kitPage, nullptr) : nullptr;
     auto results = plat::Array::make();
-    if (!page) {
-        // A page the chapter does not have moves the search on. The step
-        // reports no hits, so that those of the step before are not taken
-        // twice.
+    // The next chapter's first page, or the end; the step reports no hits,
+    // so that those of the step before are not taken twice.
+    const auto passChapter = [&] {
         if (c + 1 <= nTotalNumber()) {
             search->set(kCMKPosChapter, c + 1);
             search->set(kCMKPosPage, int64_t{1});
@@ -92,6 +88,20 @@ void CMKEPubPage::searchingFor(const std::shared_ptr<plat::Dict>& search) {
             search->set(kCMKSearchIsEnd, true);
         }
         search->set(kCMKSearchResultsArray, results);
+    };
+    // A chapter whose text cannot hold the title is passed in one step,
+    // without laying it out: its pages would all have been searched without
+    // a hit.
+    if (k == 1 && !chapterMayHoldLocked(chapter, title)) {
+        passChapter();
+        return;
+    }
+    applyLayoutLocked(pageSize);
+    const int32_t kitPage = EPubTextKitNumber(k);
+    IEPKPage* page = kitPage ? chapter->GetPageByNumber(kitPage, nullptr) : nullptr;
+    if (!page) {
+        // A page the chapter does not have moves the search on.
+        passChapter();
         return;
     }
 
@@ -166,6 +176,15 @@ void CMKEPubPage::searchingFor(const std::shared_ptr<plat::Dict>& search) {
     search->set(kCMKSearchResultsArray, results);
     if (next) chapter->ReleasePage(next);
     if (page) chapter->ReleasePage(page);
+}
+
+bool CMKEPubPage::chapterMayHoldLocked(IEPKChapter* chapter, const plat::Str& title) {
+    if (!textCheckBeforeSearch_) return true;
+    wchar_t* text = CMKDocEngineBuilder::NSStringToWCharArray(title);
+    bool may = true;
+    chapter->MayFindText(text, &may);
+    CMKDocEngineBuilder::deleteWChar(text);
+    return may;
 }
 
 // ---- Selection ---------------------------------------------------------------------------
