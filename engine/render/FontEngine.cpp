@@ -162,6 +162,13 @@ bool CFontEngine::Init() {
     return true;
 }
 
+void CFontEngine::DropKeptMasks() {
+    m_turnedMasks.clear();
+    m_turnedBytes = 0;
+    m_largeMasks.clear();
+    m_largeBytes = 0;
+}
+
 void CFontEngine::Uninit() {
     std::vector<FaceRecord*> owned;
     for (auto& [id, record] : m_faces)
@@ -173,8 +180,7 @@ void CFontEngine::Uninit() {
     m_sbitCache = nullptr;
     m_cmapCache = nullptr;
     for (FaceRecord* record : owned) delete record;
-    m_turnedMasks.clear();
-    m_turnedBytes = 0;
+    DropKeptMasks();
     if (m_scratch) {
         FT_Bitmap_Done(m_library, m_scratch);
         delete m_scratch;
@@ -232,10 +238,9 @@ void CFontEngine::ReleaseRecord(FaceRecord* record) {
         return;
     }
     // The cache may hold the face open under this record's address, and
-    // the turned masks are kept by it.
+    // the kept masks by it.
     if (m_cacheManager) FTC_Manager_RemoveFaceID(m_cacheManager, record);
-    m_turnedMasks.clear();
-    m_turnedBytes = 0;
+    DropKeptMasks();
     if (m_currentRecord == record || m_imageFace == record) {
         m_currentRecord = m_imageFace = nullptr;
         m_currentFace = nullptr;
