@@ -150,7 +150,11 @@ bool CFontEngine::Init() {
         m_library = nullptr;
         return false;
     }
-    if (FTC_Manager_New(m_library, 4, 10, 1000000, RequestFace, nullptr, &m_cacheManager) != 0 ||
+    // Faces the cache keeps open, and their sizes: a page that cycles
+    // through more fonts than are kept opens a face again (parsing its
+    // program) each time it changes font.
+    constexpr FT_UInt kOpenFaces = 16, kOpenSizes = 32;
+    if (FTC_Manager_New(m_library, kOpenFaces, kOpenSizes, 1000000, RequestFace, nullptr, &m_cacheManager) != 0 ||
         FTC_SBitCache_New(m_cacheManager, &m_sbitCache) != 0 ||
         FTC_ImageCache_New(m_cacheManager, &m_imageCache) != 0 ||
         FTC_CMapCache_New(m_cacheManager, &m_cmapCache) != 0) {
