@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -328,6 +329,96 @@ TEST(MeshCanvas, PaintingStopsAtTheBudget)
     EosSetDiagnosticHook(previous, previousContext);
     EXPECT_EQ(warnings, 1);
     EXPECT_EQ(output.composites.size(), 1u);
+}
+
+// Keeps the pixels of the image a canvas composes.
+class CanvasPixels : public painttest::ImageRecorder {
+public:
+    void DrawImageAlpha(CRenderCanvas* canvas, IDKOutputImage* image, double x, double y, double opacity) override
+    {
+        painttest::ImageRecorder::DrawImageAlpha(canvas, image, x, y, opacity);
+        width = image->GetWidth();
+        height = image->GetHeight();
+        pixels.assign(size_t(width) * size_t(height), 0);
+        for (int32_t j = 0; j < height; ++j)
+            for (int32_t i = 0; i < width; ++i) {
+                uint8_t bgra[4];
+                image->GetPixel(i, j, bgra);
+                pixels[size_t(j) * size_t(width) + size_t(i)] =
+                    uint32_t(bgra[3]) << 24 | uint32_t(bgra[2]) << 16 | uint32_t(bgra[1]) << 8 | bgra[0];
+            }
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// A triangle painted with its exact corners covers just the pixels whose
+// centres lie inside it or within the margin of its edges (and of its
+// corners' box), tested here
+// pixel by pixel over the whole image: wide and thin triangles, both
+// windings, edges flat, steep and slanted, corners off the image.
+TEST(MeshCanvas, ExactTrianglesCoverThePixelsTheirEdgesHold)
+{
+    struct Triangle {
+        double x[3];
+        double y[3];
+        double margin;
+    };
+    const Triangle triangles[] = {
+        {{3.2, 57.9, 20.4}, {4.1, 12.6, 58.3}, 0.5},    // wide
+        {{20.4, 57.9, 3.2}, {58.3, 12.6, 4.1}, 0.5},    // the other winding
+        {{10.5, 11.7, 50.2}, {2.0, 59.0, 30.5}, 0},     // thin and steep
+        {{1.1, 62.3, 30.0}, {30.2, 31.4, 30.9}, 0.5},   // thin and flat
+        {{5.0, 45.0, 45.0}, {10.0, 10.0, 40.0}, 0.25},  // an edge along a row and one along a column
+        {{-30.7, 90.2, 20.6}, {-12.3, 25.1, 95.4}, 0.5},  // corners off the image
+        {{12.25, 14.75, 13.5}, {7.5, 7.5, 9.9}, 0.5},   // smaller than a few pixels
+    };
+    for (const Triangle& t : triangles) {
+        SCOPED_TRACE(testing::Message() << t.x[0] << "," << t.y[0] << " " << t.x[1] << "," << t.y[1] << " " << t.x[2]
+                                        << "," << t.y[2]);
+        CanvasPixels output;
+        SLDrawContext context;
+        context.output = &output;
+        SLMeshBox box;
+        box.Add(0, 0);
+        box.Add(64, 64);
+        SLMeshCorner corners[3];
+        for (int32_t k = 0; k < 3; ++k) {
+            corners[k].x = t.x[k];
+            corners[k].y = t.y[k];
+            corners[k].rgb[0] = 1;
+        }
+        {
+            CSLMeshCanvas canvas(context, box);
+            ASSERT_TRUE(canvas.Ready());
+            canvas.FillExact(corners[0], corners[1], corners[2], t.margin);
+            canvas.Finish();
+        }
+        ASSERT_GT(output.width, 0);
+        const double area = (t.x[1] - t.x[0]) * (t.y[2] - t.y[0]) - (t.x[2] - t.x[0]) * (t.y[1] - t.y[0]);
+        const double sign = area > 0 ? 1 : -1;
+        int64_t painted = 0;
+        for (int32_t j = 0; j < output.height; ++j) {
+            for (int32_t i = 0; i < output.width; ++i) {
+                const double x = i + 0.5, y = j + 0.5;
+                // Within the corners' box grown by the margin, and on the
+                // inner side of each edge less the margin.
+                bool inside = x >= *std::min_element(t.x, t.x + 3) - t.margin &&
+                              x <= *std::max_element(t.x, t.x + 3) + t.margin &&
+                              y >= *std::min_element(t.y, t.y + 3) - t.margin &&
+                              y <= *std::max_element(t.y, t.y + 3) + t.margin;
+                for (int32_t k = 0; k < 3; ++k) {
+                    const double ex = t.x[(k + 1) % 3] - t.x[k], ey = t.y[(k + 1) % 3] - t.y[k];
+                    inside = inside && sign * (ex * (y - t.y[k]) - ey * (x - t.x[k])) >= -t.margin * std::hypot(ex, ey);
+                }
+                const uint32_t pixel = output.pixels[size_t(j) * size_t(output.width) + size_t(i)];
+                EXPECT_EQ(pixel, inside ? 0xFFFF0000u : 0u) << i << "," << j;
+                painted += inside;
+            }
+        }
+        EXPECT_GT(painted, 0);
+    }
 }
 
 TEST(PatchShading, SeamsAndFolds)

@@ -176,8 +176,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PeerAgreement,
 // The fixtures of tools/peer-fixtures/make_paint_peer_pdfs.py: shadings,
 // masks, blend modes and image data.
 INSTANTIATE_TEST_SUITE_P(Paint, PeerAgreement,
-                         ::testing::Values("shading-alpha", "radial-ellipses", "many-colorants", "jbig2-refinement",
-                                           "jpx-shallow", "empty-mask-groups", "thin-masks", "large-jpeg"),
+                         ::testing::Values("axis-shadings", "shading-alpha", "radial-ellipses", "many-colorants",
+                                           "jbig2-refinement", "jpx-shallow", "empty-mask-groups", "thin-masks",
+                                           "large-jpeg"),
                          painttest::FixtureTestName);
 
 // Pages drawn in full where a reader might give up: appearances clipped to

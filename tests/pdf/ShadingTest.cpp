@@ -109,9 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Extended from the apex, where the radius is 0.
         PaintCase{"RadialExtendStartFromApex", Radial("50 50 10 50 50 40", "/Extend [true false]"),
                   {{50, 50, kRed, 4}, {95, 50, kWhite, 0}}},
-        // Equal radii with both ends extended: no division by zero.
+        // Equal radii with both ends extended: no division by zero, and the
+        // circles go on past the last one (blue over the first one's right
+        // half) and before the first (red left of it), as both references
+        // draw them.
         PaintCase{"RadialEqualRadii", Radial("40 50 10 60 50 10", "/Extend [true true]"),
-                  {{50, 50, 0xFF800080, 40}, {5, 5, kWhite, 0}}},
+                  {{50, 50, kBlue, 16}, {75, 50, kBlue, 16}, {25, 50, kRed, 16}, {5, 5, kWhite, 0}}},
         PaintCase{"RadialDomainBackwards", Radial("50 50 0 50 50 40", "/Domain [1 0]"),
                   {{50, 50, kBlue, 16}, {50 + 38, 50, kRed, 16}}},
         // u and v of the unit domain as red and blue; the device y axis
@@ -154,29 +157,51 @@ TEST(Shading, RefusedDictionaries)
     }
 }
 
-// An axial shading whose colour does not change is one band; one whose
-// points coincide paints nothing; a function-based shading over a huge
-// domain makes an image no larger than the clip.
+// An axial or radial shading is painted into one image over the clip's box
+// and composed once; where that box is too large for one image it is drawn
+// in bands: one band where the colour does not change, at most 256 for the
+// red-to-blue axis. One whose points coincide paints nothing; a
+// function-based shading over a huge domain makes an image no larger than
+// the clip.
 TEST(Shading, BandsAndBounds)
 {
+    for (const std::string& shading : {Axial("0 0 100 0"), Radial("50 50 0 50 50 40")}) {
+        SCOPED_TRACE(shading);
+        FilePage page = ShadingPage(shading);
+        painttest::ImageRecorder output;
+        page.Draw(&output);
+        EXPECT_EQ(output.composites, std::vector<std::string>{"alpha"});
+        ASSERT_EQ(output.created.size(), 1u);
+        EXPECT_LE(output.created[0].first, 103);
+        EXPECT_LE(output.created[0].second, 103);
+        EXPECT_EQ(std::count_if(output.log.begin(), output.log.end(),
+                                [](const std::string& l) { return l.rfind("fill", 0) == 0; }),
+                  0);
+    }
+    // A box of 5000 x 5000 pixels is more than one image may hold.
+    const __DK_BOX huge{0, 0, 5000, 5000};
     {
         FilePage page = ShadingPage(
             "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Extend [true true] /Function "
             "<< /FunctionType 2 /Domain [0 1] /C0 [0 1 0] /C1 [0 1 0] /N 1 >> >>");
         painttest::ImageRecorder output;
+        output.clip = huge;
         page.Draw(&output);
         EXPECT_EQ(std::count(output.log.begin(), output.log.end(), "fill 0 0 ff00ff00"), 1);
+        EXPECT_TRUE(output.created.empty());
     }
     {
         FilePage page = ShadingPage(Axial("50 50 50 50", "/Extend [true true]"));
         painttest::ImageRecorder output;
         page.Draw(&output);
         EXPECT_TRUE(output.log.empty());
+        EXPECT_TRUE(output.composites.empty());
     }
     {
         // The red-to-blue axis gives at most 256 bands.
         FilePage page = ShadingPage(Axial("0 0 100 0"));
         painttest::ImageRecorder output;
+        output.clip = huge;
         page.Draw(&output);
         const auto fills = std::count_if(output.log.begin(), output.log.end(),
                                          [](const std::string& l) { return l.rfind("fill", 0) == 0; });

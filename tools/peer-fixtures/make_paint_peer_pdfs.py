@@ -237,8 +237,56 @@ def large_jpeg():
     return one_page(BACKDROP + "q 180 0 0 180 10 10 cm /I Do Q", "<< /XObject << /I 5 0 R >> >>", {5: image})
 
 
+def axis_shadings():
+    """Axial and radial shadings in a grid of nine cells, each clipped to its
+    cell: axial ones unextended, extended at both ends under a turned
+    matrix, extended at the start through a sampled function, and through a
+    calculator function inside a round clip; radial ones unextended through
+    a stitching function, of equal radii extended both ways (a cylinder),
+    shrinking and extended at the start, extended at the end under a skew
+    with a BBox; and a shading pattern with its own Matrix filling a
+    triangle."""
+    def exponential(c0, c1, n=1):
+        return "<< /FunctionType 2 /Domain [0 1] /C0 [%s] /C1 [%s] /N %g >>" % (c0, c1, n)
+
+    def shading(kind, coords, function, extra=""):
+        return "<< /ShadingType %d /ColorSpace /DeviceRGB /Coords [%s] /Function %s %s >>" % (
+            kind, coords, function, extra)
+
+    stitch = ("<< /FunctionType 3 /Domain [0 1] /Functions [%s %s] /Bounds [0.4] /Encode [0 1 0 1] >>"
+              % (exponential("1 0.9 0", "0 0.6 0.2"), exponential("0 0.6 0.2", "0.3 0 0.6")))
+    samples = bytes([230, 20, 20, 240, 200, 0, 20, 160, 60, 0, 90, 220, 120, 0, 150])
+    cells = [(0, 134), (67, 134), (134, 134), (0, 67), (67, 67), (134, 67), (0, 0), (67, 0), (134, 0)]
+    # A circle of radius 28 about the middle of the fourth cell.
+    circle = "61 95 m 61 110.5 48.5 123 33 123 c 17.5 123 5 110.5 5 95 c 5 79.5 17.5 67 33 67 c " \
+             "48.5 67 61 79.5 61 95 c h W n"
+    draws = ["/A1 sh", "q 0.866 0.5 -0.5 0.866 100 167 cm /A2 sh Q", "/A3 sh", circle + " /A4 sh",
+             "/R1 sh", "/R2 sh", "/R3 sh", "q 1 0 0.6 1 -20 0 cm /R4 sh Q",
+             "/Pattern cs /P scn 140 4 m 196 20 l 160 62 l h f"]
+    content = " ".join("q %d %d 66 66 re W n %s Q" % (x, y, d) for (x, y), d in zip(cells, draws))
+    names = ["A1", "A2", "A3", "A4", "R1", "R2", "R3", "R4"]
+    return one_page(
+        content,
+        "<< /Shading << %s >> /Pattern << /P 20 0 R >> >>" % " ".join(
+            "/%s %d 0 R" % (n, 30 + i) for i, n in enumerate(names)),
+        {30: shading(2, "8 140 58 194", exponential("0.9 0.1 0.1", "0.1 0.2 0.9")),
+         31: shading(2, "-12 0 12 0", exponential("0 0.3 0.8", "1 0.8 0.2", 2.5), "/Extend [true true]"),
+         32: shading(2, "150 150 185 185", "21 0 R", "/Extend [true false]"),
+         33: shading(2, "10 70 56 120", "22 0 R", "/Domain [1 0]"),
+         34: shading(3, "90 95 4 110 105 30", stitch),
+         35: shading(3, "150 100 12 170 100 12", exponential("1 0 0", "0 0 1"), "/Extend [true true]"),
+         36: shading(3, "40 40 30 25 25 6", exponential("0.2 0.8 0.3", "0.9 0.9 0.1"), "/Extend [true false]"),
+         37: shading(3, "130 30 2 120 30 22", exponential("1 1 0.6", "0.6 0 0.4"),
+                     "/Extend [false true] /BBox [95 5 140 60]"),
+         20: "<< /PatternType 2 /Shading 34 0 R /Matrix [0.8 0 0 0.6 90 -40] >>",
+         21: stream("/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [5] /BitsPerSample 8",
+                    samples),
+         22: stream("/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1]", "{dup dup mul exch 1 exch sub 0.5}")})
+
+
 def fixtures():
     return {
+        "axis-shadings": axis_shadings(),
         "shading-alpha": shading_alpha(),
         "radial-ellipses": radial_ellipses(),
         "many-colorants": many_colorants(),

@@ -74,6 +74,22 @@ void CSLAxialShadingPattern::DrawWith(const SLDrawContext& context, const SLMatr
         return;
     const double x0 = m_coords[0], y0 = m_coords[1];
     const double dx = m_coords[2] - x0, dy = m_coords[3] - y0;
+    // The parameter of a device point is that of its shading-space point
+    // projected on the axis, an affine function of the device point.
+    const double length = dx * dx + dy * dy;
+    const double du = (inverse.a * dx + inverse.b * dy) / length, dv = (inverse.c * dx + inverse.d * dy) / length;
+    const double u0 = ((inverse.e - x0) * dx + (inverse.f - y0) * dy) / length;
+    const bool before = m_extendStart, after = m_extendEnd;
+    const auto row = [&](double y, double x, double step, int32_t count, double* u) {
+        const double start = u0 + du * x + dv * y;
+        for (int32_t k = 0; k < count; ++k) {
+            const double v = start + du * step * k;
+            u[k] = (v < 0 && !before) || (v > 1 && !after) ? NAN : v;
+        }
+    };
+    if (PaintAxisPixels(context, false, row))
+        return;
+    // Where the clip's box is too large for one image: bands.
     // The cut of the box by the perpendicular through the axis point at u.
     auto cut = [&](double u, double low[2], double high[2]) {
         const double px = x0 + u * dx, py = y0 + u * dy;

@@ -8,9 +8,11 @@
 #include "pdf/parser/OLDict.h"
 #include "render/DKOutput.h"
 #include "render/DPKOutputSystem.h"
+#include "render/RenderBitmap.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 bool SLMeshBitReader::Read(int32_t n, uint32_t* value)
@@ -171,15 +173,19 @@ CSLMeshCanvas::CSLMeshCanvas(const SLDrawContext& context, const SLMeshBox& box)
     m_image = output->CreateImage(int32_t(width), int32_t(height));
     if (!m_image)
         return;
-    m_width = std::min<int64_t>(width, m_image->GetWidth());
-    m_height = std::min<int64_t>(height, m_image->GetHeight());
+    m_bitmap = m_image->GetBitmap();
+    if (!m_bitmap || !m_bitmap->HasPixels() || !m_bitmap->ExpandToARGB32()) {
+        delete m_image;
+        m_image = nullptr;
+        return;
+    }
+    m_width = std::min<int64_t>(width, m_bitmap->Width());
+    m_height = std::min<int64_t>(height, m_bitmap->Height());
     m_budget = std::max(kMaxPixelTests, 16 * m_width * m_height);
     // A new image's pixels are undefined: what no triangle covers stays
     // transparent.
-    const uint8_t clear[4] = {0, 0, 0, 0};
     for (int32_t j = 0; j < int32_t(m_height); ++j)
-        for (int32_t i = 0; i < int32_t(m_width); ++i)
-            m_image->SetPixel(i, j, clear);
+        std::memset(m_bitmap->Row32(j), 0, size_t(m_width) * 4);
 }
 
 CSLMeshCanvas::~CSLMeshCanvas() { delete m_image; }
@@ -266,16 +272,42 @@ void CSLMeshCanvas::FillExact(const SLMeshCorner& A, const SLMeshCorner& B, cons
         ey[k] = q.y - p.y;
         length[k] = std::hypot(ex[k], ey[k]);
     }
+    const auto inside = [&](double x, double y) {
+        for (int32_t k = 0; k < 3; ++k) {
+            const SLMeshCorner& p = *corners[k];
+            if (!(sign * (ex[k] * (y - p.y) - ey[k] * (x - p.x)) >= -margin * length[k]))
+                return false;
+        }
+        return true;
+    };
     for (int64_t j = int64_t(fromY); j < int64_t(toY); ++j) {
         const double y = double(j) + 0.5;
-        for (int64_t i = int64_t(fromX); i < int64_t(toX); ++i) {
+        // The columns of the row that can be inside: each edge's test is
+        // linear in x, so it holds on one side of where it changes. The
+        // span is widened by a pixel on each side and every pixel of it is
+        // tested: the same pixels as testing the whole row.
+        // A narrow triangle's row is tested whole: finding its span costs
+        // more than it saves.
+        constexpr double kNarrowColumns = 8;
+        double spanFrom = fromX, spanTo = toX;
+        for (int32_t k = 0; k < 3 && spanFrom < spanTo && toX - fromX > kNarrowColumns; ++k) {
+            const SLMeshCorner& p = *corners[k];
+            const double slope = -sign * ey[k];
+            const double rest = sign * ex[k] * (y - p.y) + sign * ey[k] * p.x + margin * length[k];
+            if (slope == 0)
+                continue;
+            // rest + slope x >= 0 where x = i + 0.5.
+            const double edge = -rest / slope - 0.5;
+            if (!std::isfinite(edge))
+                continue;
+            if (slope > 0)
+                spanFrom = std::max(spanFrom, std::floor(edge) - 1);
+            else
+                spanTo = std::min(spanTo, std::ceil(edge) + 2);
+        }
+        for (int64_t i = int64_t(spanFrom); i < int64_t(spanTo); ++i) {
             const double x = double(i) + 0.5;
-            bool inside = true;
-            for (int32_t k = 0; inside && k < 3; ++k) {
-                const SLMeshCorner& p = *corners[k];
-                inside = sign * (ex[k] * (y - p.y) - ey[k] * (x - p.x)) >= -margin * length[k];
-            }
-            if (!inside)
+            if (!inside(x, y))
                 continue;
             const double wb = ((x - A.x) * (C.y - A.y) - (C.x - A.x) * (y - A.y)) / area;
             const double wc = ((B.x - A.x) * (y - A.y) - (x - A.x) * (B.y - A.y)) / area;
@@ -301,11 +333,11 @@ bool CSLMeshCanvas::Spend(int64_t tests)
 
 void CSLMeshCanvas::Paint(int64_t i, int64_t j, const double* rgb)
 {
-    // Blue, green, red, as the image keeps them.
-    uint8_t bgra[4];
-    SLRGBToPixel(rgb, bgra);
-    bgra[3] = 255;
-    m_image->SetPixel(int32_t(i - m_originX), int32_t(j - m_originY), bgra);
+    // Blue, green, red, as the image keeps them, as SLRGBToPixel makes
+    // them.
+    const uint32_t blue = uint32_t(SLClamp01(rgb[2]) * 255.0), green = uint32_t(SLClamp01(rgb[1]) * 255.0);
+    const uint32_t red = uint32_t(SLClamp01(rgb[0]) * 255.0);
+    m_bitmap->Row32(int32_t(j - m_originY))[i - m_originX] = 0xFF000000u | red << 16 | green << 8 | blue;
 }
 
 void CSLMeshCanvas::Finish()

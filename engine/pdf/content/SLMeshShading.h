@@ -22,6 +22,7 @@
 
 class COLDict;
 class CSLColorSpace;
+class CRenderBitmap;
 class IDKOutputImage;
 struct SLDrawContext;
 
@@ -153,6 +154,7 @@ private:
 
     const SLDrawContext& m_context;
     IDKOutputImage* m_image = nullptr;
+    CRenderBitmap* m_bitmap = nullptr;
     int64_t m_originX = 0;
     int64_t m_originY = 0;
     int64_t m_width = 0;

@@ -60,7 +60,7 @@ void CSLRadialShadingPattern::ParameterRange(double diag, double* umin, double* 
         if (r0 < r1)
             lo = -r0 / (r1 - r0);  // where the radius reaches 0
         else if (r0 == r1)
-            lo = 0;  // equal radii: no smaller circle to extend to
+            lo = -kMaxExtension;  // equal radii: a cylinder, drawn on as far as the bound
         else
             lo = std::clamp((diag - r0) / (r1 - r0), -kMaxExtension, 0.0);
     }
@@ -68,7 +68,7 @@ void CSLRadialShadingPattern::ParameterRange(double diag, double* umin, double* 
         if (r1 < r0)
             hi = -r0 / (r1 - r0);
         else if (r1 == r0)
-            hi = 1;
+            hi = kMaxExtension;
         else
             hi = std::clamp((diag - r0) / (r1 - r0), 1.0, kMaxExtension);
     }
@@ -103,6 +103,41 @@ void CSLRadialShadingPattern::DrawWith(const SLDrawContext& context, const SLMat
     ParameterRange(std::hypot(right - left, high - low), &umin, &umax);
     if (!(umax > umin))
         return;
+    // A device point takes the largest parameter whose circle passes through
+    // its shading-space point with a radius of at least 0: later circles lie
+    // over earlier ones. With p the point less the first centre, c the move
+    // of the centres and r the growth of the radius, that parameter solves
+    // (c.c - r^2) t^2 - 2 (p.c + r0 r) t + p.p - r0^2 = 0.
+    const double cdx = x1 - x0, cdy = y1 - y0, dr = r1 - r0;
+    const double a = cdx * cdx + cdy * cdy - dr * dr;
+    // Each pixel finds its own parameter: the extensions reach as far as
+    // the bound whatever the clip.
+    const double tmin = m_extendStart ? -kMaxExtension : 0, tmax = m_extendEnd ? kMaxExtension : 1;
+    const auto fits = [&](double t) { return t >= tmin && t <= tmax && r0 + t * dr >= 0; };
+    const auto row = [&](double y, double x, double step, int32_t count, double* u) {
+        // The point carried back into shading space, as
+        // SLMatrixTransformPoint carries it.
+        const double cy = inverse.c * y, dy = inverse.d * y;
+        for (int32_t k = 0; k < count; ++k) {
+            const double xk = x + step * k;
+            const double px = inverse.a * xk + cy + inverse.e - x0, py = inverse.b * xk + dy + inverse.f - y0;
+            const double b = px * cdx + py * cdy + r0 * dr, c = px * px + py * py - r0 * r0;
+            double t = NAN;
+            if (a == 0) {
+                if (b != 0 && fits(c / (2 * b)))
+                    t = c / (2 * b);
+            } else if (const double disc = b * b - a * c; disc >= 0) {
+                const double root = std::sqrt(disc);
+                const double high = (b + root) / a, low = (b - root) / a;
+                const double first = std::max(high, low), second = std::min(high, low);
+                t = fits(first) ? first : fits(second) ? second : NAN;
+            }
+            u[k] = t;
+        }
+    };
+    if (PaintAxisPixels(context, true, row))
+        return;
+    // Where the clip's box is too large for one image: rings.
     auto addCircle = [&](IDKOutputPath* path, double u, bool reversed) {
         SLAddMappedCircle(path, m, x0 + u * (x1 - x0), y0 + u * (y1 - y0), std::fabs(r0 + u * (r1 - r0)), reversed);
     };

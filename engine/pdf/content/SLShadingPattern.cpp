@@ -16,6 +16,7 @@
 #include "pdf/parser/OLDict.h"
 #include "render/DKOutput.h"
 #include "render/DPKOutputSystem.h"
+#include "render/RenderBitmap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -180,6 +181,114 @@ void CSLShadingPattern::ForEachBand(double umin, double umax, double tolerance, 
         std::copy(next, next + kMaxComps, c);
         k = e;
     }
+}
+
+bool CSLShadingPattern::PaintAxisPixels(const SLDrawContext& context, bool clampT, const RowParameters& at) const
+{
+    IDPKOutputSystem* output = context.output;
+    __DK_BOX clip{0, 0, 0, 0};
+    if (!output->GetClipBounds(context.device, &clip))
+        return true;
+    const double values[4] = {clip.x0, clip.y0, clip.x1, clip.y1};
+    for (double v : values)
+        if (!(std::fabs(v) < 1e9))
+            return false;
+    // The bounds are given one pixel inside the clip's own box.
+    const int64_t left = int64_t(std::floor(std::min(clip.x0, clip.x1))) - 1;
+    const int64_t top = int64_t(std::floor(std::min(clip.y0, clip.y1))) - 1;
+    const int64_t width = int64_t(std::ceil(std::max(clip.x0, clip.x1))) + 2 - left;
+    const int64_t height = int64_t(std::ceil(std::max(clip.y0, clip.y1))) + 2 - top;
+    if (width < 1 || height < 1 || width * height > kMaxAxisPixels)
+        return false;
+    std::unique_ptr<IDKOutputImage> image(output->CreateImage(int32_t(width), int32_t(height)));
+    CRenderBitmap* bitmap = image ? image->GetBitmap() : nullptr;
+    if (!bitmap || !bitmap->ExpandToARGB32() || bitmap->Width() < width || bitmap->Height() < height)
+        return false;
+    // The colour of every step of the parameter, evaluated once.
+    std::vector<uint32_t> table(size_t(kAxisSteps) + 1);
+    for (int32_t k = 0; k <= kAxisSteps; ++k) {
+        double comps[kMaxComps];
+        AxisColor(double(k) / kAxisSteps, clampT, comps);
+        table[size_t(k)] = SLPackShadingColor(m_space, comps);
+    }
+    const auto colourOf = [&](double v) -> uint32_t {
+        // NaN fails every test and leaves the pixel transparent.
+        if (v >= 0 && v <= 1)
+            return table[size_t(v * kAxisSteps + 0.5)];
+        if (v < 0)
+            return table.front();
+        if (v > 1)
+            return table.back();
+        return 0;
+    };
+    // The colours at the centres of two rows: the one painted and the one
+    // below it.
+    const size_t w = size_t(width);
+    std::vector<double> u(w);
+    std::vector<uint32_t> rows[2] = {std::vector<uint32_t>(w), std::vector<uint32_t>(w)};
+    const auto centres = [&](int64_t j, std::vector<uint32_t>& row) {
+        at(double(top + j) + 0.5, double(left) + 0.5, 1, int32_t(width), u.data());
+        for (size_t i = 0; i < w; ++i)
+            row[i] = colourOf(u[i]);
+    };
+    const auto jumps = [](uint32_t p, uint32_t q) {
+        constexpr int32_t kJump = 24;
+        if (p == q)
+            return false;
+        for (int32_t shift = 0; shift < 32; shift += 8)
+            if (std::abs(int32_t(p >> shift & 0xFF) - int32_t(q >> shift & 0xFF)) > kJump)
+                return true;
+        return false;
+    };
+    // Whether each pixel's colour jumps against the one below it (and, for
+    // the row before, above it), and against the one to its right.
+    std::vector<uint8_t> down(w, 0), up(w, 0), across(w, 0);
+    centres(0, rows[0]);
+    for (int64_t j = 0; j < height; ++j) {
+        std::vector<uint32_t>& here = rows[j % 2];
+        std::vector<uint32_t>& below = rows[(j + 1) % 2];
+        if (j + 1 < height)
+            centres(j + 1, below);
+        for (size_t i = 0; i < w; ++i) {
+            down[i] = j + 1 < height && jumps(here[i], below[i]);
+            across[i] = i + 1 < w && jumps(here[i], here[i + 1]);
+        }
+        uint32_t* out = bitmap->Row32(int32_t(j));
+        for (size_t i = 0; i < w; ++i) {
+            const uint32_t c = here[i];
+            if (!(up[i] || down[i] || across[i] || (i > 0 && across[i - 1]))) {
+                out[i] = c;
+                continue;
+            }
+            // The mean of the samples the shading paints; a pixel it paints
+            // at half of them or more is painted whole, the others not at
+            // all, as the references paint a shading's edges.
+            constexpr uint32_t kPaintedWhole = 8;
+            uint32_t sum[3] = {0, 0, 0}, painted = 0;
+            double samples[4];
+            for (int32_t s = 0; s < 4; ++s) {
+                at(double(top + j) + (s + 0.5) / 4, double(left) + double(i) + 0.125, 0.25, 4, samples);
+                for (double v : samples) {
+                    const uint32_t p = colourOf(v);
+                    if (!p)
+                        continue;
+                    ++painted;
+                    for (int32_t k = 0; k < 3; ++k)
+                        sum[k] += p >> (8 * k) & 0xFF;
+                }
+            }
+            uint32_t mean = 0;
+            if (painted >= kPaintedWhole) {
+                mean = 0xFF000000u;
+                for (int32_t k = 0; k < 3; ++k)
+                    mean |= ((sum[k] + painted / 2) / painted) << (8 * k);
+            }
+            out[i] = mean;
+        }
+        std::swap(up, down);
+    }
+    output->DrawImageAlpha(context.device, image.get(), double(left), double(top), 1);
+    return true;
 }
 
 uint32_t CSLShadingPattern::ColorAt(const double* inputs, double* comps) const

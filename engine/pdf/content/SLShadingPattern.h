@@ -70,6 +70,22 @@ protected:
     // is called for each band with the mean of its end colours.
     void ForEachBand(double umin, double umax, double tolerance, bool clampT,
                      const std::function<void(double, double, const double*)>& band) const;
+    // The axis parameter along a row: at(y, x, step, count, u) sets u[k] for
+    // the device point (x + k step, y), NaN where the kind paints nothing
+    // there.
+    using RowParameters = std::function<void(double y, double x, double step, int32_t count, double* u)>;
+    // Paints the kind pixel by pixel into one image over the clip's device
+    // box and draws the image once through the clip. A pixel takes the
+    // colour at its centre from a table of kAxisSteps + 1 colours over 0..1
+    // (the parameter is held within 0..1 for the colour); a pixel whose
+    // colour jumps against a neighbour's (an edge of the shading, or where
+    // later circles cover earlier ones) takes the mean of those of 4 x 4
+    // samples across it that the shading paints, and is painted whole when
+    // it paints at least half of them, else not at all. False, drawing
+    // nothing, when the clip's box holds more than kMaxAxisPixels pixels.
+    bool PaintAxisPixels(const SLDrawContext& context, bool clampT, const RowParameters& at) const;
+    static constexpr int32_t kAxisSteps = 1024;
+    static constexpr int64_t kMaxAxisPixels = int64_t{1} << 24;
     // Draws the kind under M, the shading-space to device matrix.
     virtual void DrawWith(const SLDrawContext& context, const SLMatrix& m) = 0;
 
