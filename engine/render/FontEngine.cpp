@@ -150,7 +150,11 @@ bool CFontEngine::Init() {
         m_library = nullptr;
         return false;
     }
-    if (FTC_Manager_New(m_library, 4, 10, 1000000, RequestFace, nullptr, &m_cacheManager) != 0 ||
+    // Faces the cache keeps open, and their sizes: a page that cycles
+    // through more fonts than are kept opens a face again (parsing its
+    // program) each time it changes font.
+    constexpr FT_UInt kOpenFaces = 16, kOpenSizes = 32;
+    if (FTC_Manager_New(m_library, kOpenFaces, kOpenSizes, 1000000, RequestFace, nullptr, &m_cacheManager) != 0 ||
         FTC_SBitCache_New(m_cacheManager, &m_sbitCache) != 0 ||
         FTC_ImageCache_New(m_cacheManager, &m_imageCache) != 0 ||
         FTC_CMapCache_New(m_cacheManager, &m_cmapCache) != 0) {
@@ -160,6 +164,13 @@ bool CFontEngine::Init() {
     m_scratch = new FT_Bitmap;
     FT_Bitmap_Init(m_scratch);
     return true;
+}
+
+void CFontEngine::DropKeptMasks() {
+    m_turnedMasks.clear();
+    m_turnedBytes = 0;
+    m_largeMasks.clear();
+    m_largeBytes = 0;
 }
 
 void CFontEngine::Uninit() {
@@ -173,8 +184,7 @@ void CFontEngine::Uninit() {
     m_sbitCache = nullptr;
     m_cmapCache = nullptr;
     for (FaceRecord* record : owned) delete record;
-    m_turnedMasks.clear();
-    m_turnedBytes = 0;
+    DropKeptMasks();
     if (m_scratch) {
         FT_Bitmap_Done(m_library, m_scratch);
         delete m_scratch;
@@ -232,10 +242,9 @@ void CFontEngine::ReleaseRecord(FaceRecord* record) {
         return;
     }
     // The cache may hold the face open under this record's address, and
-    // the turned masks are kept by it.
+    // the kept masks by it.
     if (m_cacheManager) FTC_Manager_RemoveFaceID(m_cacheManager, record);
-    m_turnedMasks.clear();
-    m_turnedBytes = 0;
+    DropKeptMasks();
     if (m_currentRecord == record || m_imageFace == record) {
         m_currentRecord = m_imageFace = nullptr;
         m_currentFace = nullptr;

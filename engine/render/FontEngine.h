@@ -211,6 +211,9 @@ public:
     static constexpr int32_t kTurnedMaskEm = 1024;
     // The turned masks kept (for inspection).
     size_t TurnedMaskCount() const;
+    // The upright glyphs of 48 pixels or more kept as coverage (for
+    // inspection): smaller ones are kept by the glyph cache.
+    size_t LargeMaskCount() const;
     bool GetGlyphOutline(const FontRequest& font, const GlyphRequest& glyph,
                          std::vector<OutlineSegment>* segments);
     bool GetGlyphBBox(const FontRequest& font, const GlyphRequest& glyph, __DK_BOX* box);
@@ -291,6 +294,39 @@ private:
     // dropped and made again as they are drawn.
     static constexpr size_t kTurnedBytesLimit = size_t(8) << 20;
 
+    // An upright glyph too large for the glyph cache's bitmaps, kept as the
+    // coverage it rendered to: by its face, glyph, load flags, pixel size
+    // and whether one-bit rows were widened to bytes.
+    struct LargeKey {
+        const FaceRecord* face;
+        uint32_t index;
+        int32_t loadFlags;
+        uint16_t width;
+        uint16_t height;
+        bool convertTo8Bit;
+        bool operator==(const LargeKey& other) const;
+    };
+    struct LargeKeyHash {
+        size_t operator()(const LargeKey& key) const;
+    };
+    struct LargeMask {
+        int32_t left = 0;
+        int32_t top = 0;
+        int32_t grays = 0;
+        GlyphBitmap bitmap;
+    };
+    // The large glyph under the current image type from the kept masks,
+    // rendered (in renderMode, an FT_Render_Mode) and kept when it is not
+    // there; false when it cannot be rendered.
+    bool RenderLargeImage(uint32_t index, bool convertTo8Bit, int32_t renderMode, GlyphImage* image);
+    // Drops the kept masks, turned and large (their faces may go).
+    void DropKeptMasks();
+    // The most bytes of coverage the large masks keep, as the turned ones.
+    // Converts the rendered view to the image's kinds (bytes of coverage, or
+    // one bit a pixel when kept so); false for a kind it cannot take.
+    bool TakeView(FT_Bitmap_& view, bool convertTo8Bit, GlyphImage* image);
+    static constexpr size_t kLargeBytesLimit = size_t(8) << 20;
+
     FT_LibraryRec_* m_library = nullptr;
     FTC_ManagerRec_* m_cacheManager = nullptr;
     FTC_ImageCacheRec_* m_imageCache = nullptr;
@@ -321,6 +357,8 @@ private:
     std::map<std::string, uint8_t> m_glyphNames;
     std::unordered_map<TurnedKey, TurnedMask, TurnedKeyHash> m_turnedMasks;
     size_t m_turnedBytes = 0;
+    std::unordered_map<LargeKey, LargeMask, LargeKeyHash> m_largeMasks;
+    size_t m_largeBytes = 0;
     IFontManager* m_fontManager = nullptr;
     EosMutexHandle m_mutex = nullptr;
 };

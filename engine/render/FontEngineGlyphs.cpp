@@ -306,18 +306,7 @@ bool CFontEngine::RenderImageWithLoadFlags(const FontRequest& font, uint32_t ind
         image->left = bg->left;
         image->top = bg->top;
     } else if (m_pixelWidth >= 48 || m_pixelHeight >= 48) {
-        FTC_ImageTypeRec type{m_imageFace, m_pixelWidth, m_pixelHeight, FT_Int32(m_loadFlags)};
-        FT_Glyph cached = nullptr;
-        if (FTC_ImageCache_Lookup(m_imageCache, &type, index, &cached, nullptr) != 0) return false;
-        FT_Glyph bitmap = cached;
-        if (cached->format != FT_GLYPH_FORMAT_BITMAP) {
-            if (FT_Glyph_To_Bitmap(&bitmap, mode, nullptr, 0) != 0) return false;
-            image->owned.glyphs[1] = bitmap;
-        }
-        const auto* bg = reinterpret_cast<FT_BitmapGlyph>(bitmap);
-        view = bg->bitmap;
-        image->left = bg->left;
-        image->top = bg->top;
+        return RenderLargeImage(index, convertTo8Bit, mode, image);
     } else {
         FTC_ImageTypeRec type{m_imageFace, m_pixelWidth, m_pixelHeight, FT_Int32(m_loadFlags)};
         FTC_SBit sbit = nullptr;
@@ -332,6 +321,10 @@ bool CFontEngine::RenderImageWithLoadFlags(const FontRequest& font, uint32_t ind
         image->top = sbit->top;
     }
 
+    return TakeView(view, convertTo8Bit, image);
+}
+
+bool CFontEngine::TakeView(FT_Bitmap& view, bool convertTo8Bit, GlyphImage* image) {
     if (view.pitch < 0) return false;
     switch (view.pixel_mode) {
     case FT_PIXEL_MODE_GRAY:
@@ -360,6 +353,82 @@ bool CFontEngine::RenderImageWithLoadFlags(const FontRequest& font, uint32_t ind
     image->pitch = view.pitch;
     image->pixels = view.buffer;
     return true;
+}
+
+bool CFontEngine::LargeKey::operator==(const LargeKey& other) const {
+    return face == other.face && index == other.index && loadFlags == other.loadFlags && width == other.width &&
+           height == other.height && convertTo8Bit == other.convertTo8Bit;
+}
+
+size_t CFontEngine::LargeKeyHash::operator()(const LargeKey& key) const {
+    uint64_t h = std::hash<const void*>()(key.face);
+    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001B3ull; };
+    mix(key.index);
+    mix(uint32_t(key.loadFlags));
+    mix(uint64_t(key.width) << 17 | uint64_t(key.height) << 1 | uint64_t(key.convertTo8Bit));
+    return size_t(h);
+}
+
+// The glyph cache keeps the outlines of large glyphs but not their
+// bitmaps (its bitmaps hold at most a byte a side): rendering them again
+// for each draw was most of a large-text page's time, so their coverage is
+// kept here, the same bytes the render gave.
+bool CFontEngine::RenderLargeImage(uint32_t index, bool convertTo8Bit, int32_t renderMode, GlyphImage* image) {
+    const LargeKey key{m_imageFace, index, m_loadFlags, m_pixelWidth, m_pixelHeight, convertTo8Bit};
+    auto found = m_largeMasks.find(key);
+    if (found == m_largeMasks.end()) {
+        FTC_ImageTypeRec type{m_imageFace, m_pixelWidth, m_pixelHeight, FT_Int32(m_loadFlags)};
+        FT_Glyph cached = nullptr;
+        if (FTC_ImageCache_Lookup(m_imageCache, &type, index, &cached, nullptr) != 0) return false;
+        FT_Glyph bitmap = cached;
+        if (cached->format != FT_GLYPH_FORMAT_BITMAP) {
+            if (FT_Glyph_To_Bitmap(&bitmap, FT_Render_Mode(renderMode), nullptr, 0) != 0) return false;
+            image->owned.glyphs[1] = bitmap;
+        }
+        const auto* bg = reinterpret_cast<FT_BitmapGlyph>(bitmap);
+        FT_Bitmap view = bg->bitmap;
+        image->left = bg->left;
+        image->top = bg->top;
+        if (!TakeView(view, convertTo8Bit, image)) return false;
+        // One-bit rows are drawn from the render each time.
+        if (image->kind != 4 || image->width < 1 || image->rows < 1) return true;
+        LargeMask made;
+        made.left = image->left;
+        made.top = image->top;
+        made.grays = image->grays;
+        made.bitmap.width = made.bitmap.pitch = image->width;
+        made.bitmap.rows = image->rows;
+        made.bitmap.pixels.resize(size_t(image->width) * size_t(image->rows));
+        for (int32_t row = 0; row < image->rows; ++row)
+            std::memcpy(made.bitmap.pixels.data() + size_t(row) * size_t(image->width),
+                        image->pixels + size_t(row) * size_t(image->pitch), size_t(image->width));
+        const size_t bytes = made.bitmap.pixels.size() + sizeof(LargeMask);
+        if (bytes > kLargeBytesLimit) return true;
+        if (m_largeBytes + bytes > kLargeBytesLimit) {
+            m_largeMasks.clear();
+            m_largeBytes = 0;
+        }
+        m_largeBytes += bytes;
+        m_largeMasks.emplace(key, std::move(made));
+        return true;
+    }
+    const LargeMask& mask = found->second;
+    image->kind = 4;
+    image->grays = mask.grays;
+    image->left = mask.left;
+    image->top = mask.top;
+    image->rows = mask.bitmap.rows;
+    image->width = mask.bitmap.width;
+    image->pitch = mask.bitmap.pitch;
+    image->pixels = mask.bitmap.pixels.data();
+    return true;
+}
+
+size_t CFontEngine::LargeMaskCount() const {
+    EosMutexLock(m_mutex);
+    const size_t count = m_largeMasks.size();
+    EosMutexUnlock(m_mutex);
+    return count;
 }
 
 bool CFontEngine::RenderGlyphDIB(const FontRequest& font, const GlyphRequest& glyph, bool antiAlias,

@@ -346,6 +346,45 @@ TEST_F(TextRender, TurnedGlyphMasksDrawAsTheirOutlinesFilled)
     }
 }
 
+// Glyph coverage, open faces and dropped hinting are kept by a document
+// from one drawing to the next: pages of large text in embedded programs
+// drawn again in one document give the pixels the command gives drawing
+// each once in its own process.
+TEST_F(TextRender, LargeTextDrawnAgainGivesTheSamePixels)
+{
+    const char* root = std::getenv("LECTRA_TEST_DATA");
+    ASSERT_NE(root, nullptr);
+    const char* const files[] = {"cid-truetype-cmaps", "compact-own-encodings", "opentype-programs",
+                                 "truetype-failing-instructions", "truetype-symbolic"};
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(root) + "/pdf/peers/" + name + ".pdf";
+        const std::string png = m_folder + "/" + name + ".png";
+        ASSERT_EQ(lectrapdf::RunProgram({LECTRA_PDF_COMMAND, "render", file, "--page", "1", "--dpi", "150", "-o", png}),
+                  0);
+        lectrapdf::PageBitmap expected;
+        std::string error;
+        ASSERT_TRUE(lectrapdf::ReadPng(png, &expected, &error)) << error;
+        IDPKDoc* document = nullptr;
+        ASSERT_EQ(PdfKitCreateDocument(&document), kPdfKitOK);
+        const std::wstring path(file.begin(), file.end());
+        ASSERT_TRUE(document->Open(path.c_str(), nullptr, 0));
+        for (int drawing = 1; drawing <= 3; ++drawing) {
+            lectrapdf::PageBitmap drawn;
+            ASSERT_EQ(lectrapdf::RenderDocumentPage(document, 1, 150, lectrapdf::kDefaultFlags, &drawn),
+                      lectrapdf::RenderStatus::kRendered);
+            ASSERT_EQ(drawn.width, expected.width);
+            ASSERT_EQ(drawn.height, expected.height);
+            int64_t differing = 0;
+            for (int32_t y = 0; y < drawn.height; ++y)
+                for (int32_t x = 0; x < drawn.width; ++x)
+                    differing += drawn.RGB(x, y) != expected.RGB(x, y);
+            EXPECT_EQ(differing, 0) << "drawing " << drawing;
+        }
+        PdfKitReleaseDocument(&document);
+    }
+}
+
 TEST_F(TextRender, TheFontListGivesEachFontOnceByPage)
 {
     pdfgen::MemoryFile file(pdfgen::Build(pdffile::LoadFixture("pdf/render/text.txt"), nullptr));

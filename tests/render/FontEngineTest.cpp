@@ -443,6 +443,69 @@ TEST_F(FontEngineTest, TurnedMasksAreKeptByGlyphMatrixAndPhase) {
     EXPECT_TRUE(blank.bitmap.pixels.empty());
 }
 
+TEST_F(FontEngineTest, LargeUprightGlyphsAreKeptByGlyphSizeAndFlags) {
+    struct Draw {
+        const char* what;
+        uint32_t ch;
+        double px;
+        bool antiAlias;
+        double x, y;
+        bool made;
+    };
+    const Draw draws[] = {
+        {"the first", 'R', 60, true, 10, 20, true},
+        {"the same elsewhere", 'R', 60, true, 33.5, 41, false},
+        {"below the size the glyph cache keeps", 'R', 40, true, 10, 20, false},
+        {"another glyph", 'S', 60, true, 10, 20, true},
+        {"a pixel larger", 'R', 61, true, 10, 20, true},
+        {"without smoothing", 'R', 60, false, 10, 20, true},
+        {"without smoothing again", 'R', 60, false, 10, 20, false},
+    };
+    struct Mask {
+        CFontEngine::GlyphBitmap bitmap;
+        double x = 0, y = 0;
+    };
+    std::vector<Mask> masks;
+    for (const Draw& draw : draws) {
+        const size_t before = engine.LargeMaskCount();
+        CFontEngine::GlyphRequest glyph = Glyph(draw.ch);
+        glyph.x = draw.x;
+        glyph.y = draw.y;
+        Mask mask;
+        ASSERT_TRUE(engine.RenderGlyphBitmap(Request(L"DejaVu Sans", 1, draw.px), glyph, draw.antiAlias, &mask.bitmap,
+                                             &mask.x, &mask.y, true))
+            << draw.what;
+        EXPECT_GT(mask.bitmap.rows, 20) << draw.what;
+        EXPECT_EQ(engine.LargeMaskCount() - before, draw.made ? 1u : 0u) << draw.what;
+        masks.push_back(std::move(mask));
+    }
+    // The kept coverage is the rendered one, placed by the new origin.
+    EXPECT_EQ(masks[1].bitmap.width, masks[0].bitmap.width);
+    EXPECT_EQ(masks[1].bitmap.pixels, masks[0].bitmap.pixels);
+    EXPECT_EQ(masks[1].x - masks[0].x, 23.5);
+    EXPECT_EQ(masks[1].y - masks[0].y, 21);
+    EXPECT_EQ(masks[6].bitmap.pixels, masks[5].bitmap.pixels);
+    EXPECT_NE(masks[5].bitmap.pixels, masks[0].bitmap.pixels);
+    // A fresh engine renders the same bytes as the kept ones give.
+    CFontEngine fresh;
+    fresh.SetFontManager(&manager);
+    ASSERT_TRUE(fresh.Init());
+    Mask again;
+    CFontEngine::GlyphRequest glyph = Glyph('R');
+    glyph.x = 10;
+    glyph.y = 20;
+    ASSERT_TRUE(fresh.RenderGlyphBitmap(Request(L"DejaVu Sans", 1, 60), glyph, true, &again.bitmap, &again.x, &again.y,
+                                        true));
+    EXPECT_EQ(again.bitmap.pixels, masks[1].bitmap.pixels);
+    EXPECT_EQ(again.x, masks[0].x);
+    // Unsmoothed rows kept widened to bytes still give one bit a pixel
+    // when asked for so.
+    DIB mono;
+    ASSERT_TRUE(engine.RenderGlyphDIB(Request(L"DejaVu Sans", 1, 60), Glyph('R'), false, &mono.header, &mono.bits,
+                                      &mono.x, &mono.y, false));
+    EXPECT_EQ(mono.Bpp(), 1);
+}
+
 TEST_F(FontEngineTest, ABoxIsGivenAlsoAsTheFirstRequestOfAFace) {
     // A TrueType face loads no glyph before one of its sizes is active.
     const CFontEngine::FontRequest sans = Request(L"DejaVu Sans", 1, 64);
