@@ -102,10 +102,22 @@ bool TurnsSidewaysWithoutVerticalForm(wchar_t ch, int32_t punctuationStyle) {
 }
 
 int32_t ScriptHintOf(const wchar_t* text, size_t length) {
+    if (!text) return kScriptHintNonAsciiOnly;
+    // Read 64 characters at a time without a branch per character (a loop
+    // the compiler makes wide): a page block of one script is read whole.
+    constexpr size_t kStep = 64;
     bool ascii = false;
     bool other = false;
-    for (size_t i = 0; text && i < length; ++i) {
-        (static_cast<uint32_t>(text[i]) < 128 ? ascii : other) = true;
+    for (size_t at = 0; at < length; at += kStep) {
+        const size_t end = std::min(length, at + kStep);
+        uint32_t below = 0, above = 0;
+        for (size_t i = at; i < end; ++i) {
+            const uint32_t wide = static_cast<uint32_t>(text[i]) >= 128 ? 1 : 0;
+            above |= wide;
+            below |= wide ^ 1;
+        }
+        ascii = ascii || below != 0;
+        other = other || above != 0;
         if (ascii && other) return kScriptHintMixed;
     }
     return ascii ? kScriptHintAsciiOnly : kScriptHintNonAsciiOnly;

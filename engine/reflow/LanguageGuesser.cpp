@@ -105,56 +105,66 @@ bool IsDoubleSpace(const Trigram& t) { return (t[0] == L' ' && t[1] == L' ') || 
 bool ProfileHead(std::wstring_view text, std::vector<TrigramEntry>* head) {
     head->clear();
     if (text.size() < 3) return true;
+    for (wchar_t ch : text)
+        if (static_cast<uint32_t>(ch) >= (1u << 21)) return false;
     const size_t count = text.size() - 2;
     size_t capacity = 64;
     while (capacity < count * 2) capacity *= 2;
-    // Keys are at most 63 bits: the empty slot is all ones. The table is
-    // the thread's, left empty after each use.
+    // Keys are at most 63 bits: the empty slot is all ones. The table, the
+    // list of the slots taken and the lists sorted below are the thread's;
+    // the table is left empty after each use.
     constexpr uint64_t kEmpty = ~uint64_t(0);
-    thread_local std::vector<uint64_t> keys;
-    thread_local std::vector<int32_t> counts;
+    struct Slot {
+        uint64_t key = kEmpty;
+        int32_t count = 0;
+    };
+    thread_local std::vector<Slot> table;
     thread_local std::vector<size_t> used;
+    thread_local std::vector<std::pair<int32_t, uint64_t>> repeated;
+    thread_local std::vector<std::pair<uint64_t, int32_t>> first;
     // Only the first `capacity` slots take this text's trigrams: a table
     // grown for a long text would spread a short one's over the caches.
-    if (keys.size() < capacity) {
-        keys.assign(capacity, kEmpty);
-        counts.assign(capacity, 0);
-    }
-    used.clear();
+    if (table.size() < capacity) table.resize(capacity);
+    if (used.size() < count) used.resize(count);
+    Slot* const slotAt = table.data();
+    size_t* const usedAt = used.data();
+    size_t taken = 0;
     struct Empty {
+        Slot* slots;
+        const size_t* list;
+        const size_t& size;
         ~Empty() {
-            for (size_t slot : used) {
-                keys[slot] = kEmpty;
-                counts[slot] = 0;
-            }
-            used.clear();
+            for (size_t i = 0; i < size; ++i) slots[list[i]] = Slot{};
         }
-    } empty;
-    for (wchar_t ch : text)
-        if (static_cast<uint32_t>(ch) >= (1u << 21)) return false;
+    } empty{slotAt, usedAt, taken};
     // Each trigram's key from the previous one's: its last two characters
-    // and the next.
-    uint64_t* const keyAt = keys.data();
-    int32_t* const countAt = counts.data();
-    std::vector<size_t>& fresh = used;
+    // and the next. A slot is taken without a branch on whether the key is
+    // new there (half of a paragraph's trigrams are, in no order a branch
+    // predictor follows): the key is written either way and the slot listed
+    // at the end of the list, which only moves past it for a new key.
     const size_t mask = capacity - 1;
     constexpr uint64_t kKeyBits = (uint64_t(1) << 63) - 1;
     uint64_t key = (uint64_t(static_cast<uint32_t>(text[0])) << 21) | static_cast<uint32_t>(text[1]);
     for (size_t i = 0; i < count; ++i) {
         key = ((key << 21) | static_cast<uint32_t>(text[i + 2])) & kKeyBits;
         size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
-        while (keyAt[slot] != kEmpty && keyAt[slot] != key) slot = (slot + 1) & mask;
-        if (keyAt[slot] == kEmpty) {
-            keyAt[slot] = key;
-            fresh.push_back(slot);
+        uint64_t held = slotAt[slot].key;
+        while (held != kEmpty && held != key) {
+            slot = (slot + 1) & mask;
+            held = slotAt[slot].key;
         }
-        ++countAt[slot];
+        slotAt[slot].key = key;
+        ++slotAt[slot].count;
+        usedAt[taken] = slot;
+        taken += held == kEmpty ? 1 : 0;
     }
     // Trigrams found more than once, by count and then code point order
     // (the profile's order), come first.
-    std::vector<std::pair<int32_t, uint64_t>> repeated;
-    for (size_t slot : used)
-        if (counts[slot] > 1) repeated.emplace_back(counts[slot], keys[slot]);
+    repeated.clear();
+    for (size_t i = 0; i < taken; ++i) {
+        const Slot& held = slotAt[usedAt[i]];
+        if (held.count > 1) repeated.emplace_back(held.count, held.key);
+    }
     const auto profileOrder = [](const std::pair<int32_t, uint64_t>& a, const std::pair<int32_t, uint64_t>& b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
     };
@@ -178,9 +188,8 @@ bool ProfileHead(std::wstring_view text, std::vector<TrigramEntry>* head) {
     }
     // Then those found once among the first entries in code point order,
     // which the profile keeps whatever their count.
-    std::vector<std::pair<uint64_t, int32_t>> first;
-    first.reserve(used.size());
-    for (size_t slot : used) first.emplace_back(keys[slot], counts[slot]);
+    first.clear();
+    for (size_t i = 0; i < taken; ++i) first.emplace_back(slotAt[usedAt[i]].key, slotAt[usedAt[i]].count);
     const size_t kept = std::min(first.size(), kProfileEntries);
     std::partial_sort(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(kept), first.end());
     for (size_t i = 0; i < kept; ++i)
@@ -200,11 +209,17 @@ wchar_t CLanguageGuesser::FoldCase(wchar_t ch) {
 const char* CLanguageGuesser::Guess(const wchar_t* text) const {
     const LanguageData& data = GetLanguageData();
     if (data.blockNames.empty() || data.trigramModels.empty()) return kChinese;
-    std::wstring lower = text ? std::wstring(text) : std::wstring();
-    std::transform(lower.begin(), lower.end(), lower.begin(), FoldCase);
+    // The lower case text in the thread's buffer, folded as it is copied.
+    thread_local std::wstring lower;
+    lower.clear();
+    if (text) {
+        const std::wstring_view given(text);
+        lower.resize(given.size());
+        std::transform(given.begin(), given.end(), lower.begin(), [](wchar_t ch) { return FoldCase(ch); });
+    }
     if (lower.size() < kMinGuessLength) return kChinese;
     return GuessByBlocks(DominantBlocks(lower), [&](const std::vector<std::string>& candidates) {
-        std::vector<TrigramEntry> head;
+        thread_local std::vector<TrigramEntry> head;
         if (ProfileHead(lower, &head)) return BestOfProfile(head, candidates);
         return BestOf(lower, candidates);
     });
@@ -224,11 +239,28 @@ std::vector<const std::wstring*> CLanguageGuesser::DominantBlocks(std::wstring_v
     thread_local std::vector<size_t> touched;
     if (counts.size() < data.blockNames.size()) counts.resize(data.blockNames.size(), 0);
     touched.clear();
+    // When the first 128 code points make one block, as Basic Latin does,
+    // they are counted in a register and added once.
+    const auto asciiBlock = data.blockTable[0];
+    bool asciiOneBlock = true;
+    for (uint32_t row = 1; row < 128 / 16; ++row) asciiOneBlock = asciiOneBlock && data.blockTable[row] == asciiBlock;
+    int64_t ascii = 0;
     for (wchar_t ch : text) {
         uint32_t code = static_cast<uint32_t>(ch);
+        if (code < 128 && asciiOneBlock) {
+            ++ascii;
+            continue;
+        }
         if (code >= 0x10000) continue;
         size_t block = static_cast<size_t>(data.blockTable[code / 16]);
         if (block < data.blockNames.size() && counts[block]++ == 0) touched.push_back(block);
+    }
+    if (ascii > 0) {
+        const size_t block = static_cast<size_t>(asciiBlock);
+        if (block < data.blockNames.size()) {
+            if (counts[block] == 0) touched.push_back(block);
+            counts[block] += ascii;
+        }
     }
     std::sort(touched.begin(), touched.end());
     std::vector<const std::wstring*> names;

@@ -81,4 +81,37 @@ TEST(EastAsianCharacters, RangeTables) {
     EXPECT_EQ(kEastAsianAmbiguousRanges[155].last, 0xFFFDu);
 }
 
+
+// A text's script hint is that of its characters read one at a time: over
+// all-ASCII and all-other texts of lengths about the reader's 64-character
+// steps, and texts of one kind with a single character of the other at
+// either side of a step's end, at the start and at the very end.
+TEST(EastAsianCharacters, ScriptHintIsThatOfEachCharacter) {
+    const auto oneByOne = [](const std::wstring& text) {
+        bool ascii = false, other = false;
+        for (wchar_t ch : text) (static_cast<uint32_t>(ch) < 128 ? ascii : other) = true;
+        return ascii && other ? kScriptHintMixed : ascii ? kScriptHintAsciiOnly : kScriptHintNonAsciiOnly;
+    };
+    const wchar_t kinds[][2] = {{L'a', 0x4E2D}, {0x00E9, L' '}, {L'\x7F', 0x0080}, {0x1F600, L'z'}};
+    size_t mixed = 0;
+    for (const auto& kind : kinds) {
+        for (size_t length : {1, 2, 63, 64, 65, 127, 128, 129, 200, 3000}) {
+            const std::wstring plain(length, kind[0]);
+            EXPECT_EQ(ScriptHintOf(plain.c_str(), length), oneByOne(plain)) << length;
+            for (size_t at : {size_t(0), size_t(62), size_t(63), size_t(64), size_t(65), size_t(127), size_t(128), length - 1}) {
+                if (at >= length) continue;
+                std::wstring text = plain;
+                text[at] = kind[1];
+                ASSERT_EQ(ScriptHintOf(text.c_str(), length), oneByOne(text)) << length << " at " << at;
+                mixed += oneByOne(text) == kScriptHintMixed ? 1 : 0;
+                // A length short of the text reads only that far.
+                ASSERT_EQ(ScriptHintOf(text.c_str(), at), oneByOne(text.substr(0, at))) << length << " at " << at;
+            }
+        }
+    }
+    EXPECT_GT(mixed, 0u);
+    EXPECT_EQ(ScriptHintOf(nullptr, 5), kScriptHintNonAsciiOnly);
+    EXPECT_EQ(ScriptHintOf(L"", 0), kScriptHintNonAsciiOnly);
+}
+
 }  // namespace

@@ -279,6 +279,44 @@ TEST_F(LanguageGuesserBundle, TheGuessIsTheWholeProfilesGuess) {
     EXPECT_GT(compared, 0u);
 }
 
+// The blocks named are those of the text's characters counted one at a
+// time in the bundle's block table: over texts whose Basic Latin share lies
+// about its 15 % and the others' 40 %, beside Latin-1, Cyrillic, Chinese
+// and characters outside the Basic Multilingual Plane.
+TEST_F(LanguageGuesserBundle, BlocksAreThoseOfTheCharactersCountedOneByOne) {
+    const LanguageData& data = GetLanguageData();
+    const auto oneByOne = [&](const std::wstring& text) {
+        std::vector<int64_t> counts(data.blockNames.size(), 0);
+        for (wchar_t ch : text) {
+            const uint32_t code = static_cast<uint32_t>(ch);
+            if (code >= 0x10000) continue;
+            const size_t block = static_cast<size_t>(data.blockTable[code / 16]);
+            if (block < counts.size()) ++counts[block];
+        }
+        std::wstring names;
+        for (size_t block = 0; block < counts.size(); ++block) {
+            const int64_t share = text.empty() ? 0 : counts[block] * 100 / static_cast<int64_t>(text.size());
+            if (counts[block] > 0 && (share >= 40 || (share >= 15 && data.blockNames[block] == L"Basic Latin")))
+                names += data.blockNames[block];
+        }
+        return names;
+    };
+    const wchar_t others[] = {0x00E9, 0x0416, 0x4E2D, 0x1F600, 0x3042};
+    size_t named = 0;
+    for (wchar_t other : others) {
+        for (size_t ascii = 0; ascii <= 60; ++ascii) {
+            std::wstring text(ascii, L'e');
+            text.insert(text.size() / 2, std::wstring(60 - ascii, other));
+            text += std::wstring(ascii % 3, 0x0416);
+            const std::wstring blocks = m_guesser.FindBlocks(text);
+            ASSERT_EQ(blocks, oneByOne(text)) << ascii << " " << static_cast<uint32_t>(other);
+            named += blocks.empty() ? 0 : 1;
+        }
+    }
+    EXPECT_GT(named, 0u);
+    EXPECT_EQ(m_guesser.FindBlocks(L""), L"");
+}
+
 // A loaded model is searched by its packed keys: the distances are those
 // found through its trigrams, for the profiles of English and German
 // prefixes and of one with characters past the Basic Multilingual Plane.

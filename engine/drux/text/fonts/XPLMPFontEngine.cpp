@@ -213,7 +213,7 @@ void CXPLMPFontEngine::SelectCacheEntry(int64_t fontID, double size)
     CurrentEntry = chosen;
 }
 
-double& CXPLMPFontEngine::AdvanceEntry::Slot(uint32_t code)
+double& CXPLMPFontEngine::AdvanceEntry::NewSlot(uint32_t code)
 {
     if (code >= 0x10000)
         return Advances[code];

@@ -109,8 +109,19 @@ private:
         std::unordered_map<uint32_t, double> Advances;
         uint64_t Stamp = 0;
         uint64_t Lookups = 0;
-        // The slot of a code's advance (0 until measured).
-        double& Slot(uint32_t code);
+        // The slot of a code's advance (0 until measured): a page made
+        // before is read here, where every measurement of a line calls.
+        double& Slot(uint32_t code)
+        {
+            if (code < 0x10000) {
+                if (const std::unique_ptr<double[]>& page = Pages[code >> 8])
+                    return page[code & 0xFF];
+            }
+            return NewSlot(code);
+        }
+        // The slot of a code outside the Basic Multilingual Plane, or in a
+        // page made now.
+        double& NewSlot(uint32_t code);
         void Clear();
     };
     static constexpr int kAdvanceEntries = 5;
