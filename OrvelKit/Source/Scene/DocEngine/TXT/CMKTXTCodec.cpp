@@ -104,6 +104,34 @@ const TxtGB18030Tables& TxtGB18030() {
     return tables;
 }
 
+// What a UTF-8 lead byte starts: the sequence's length (0 where the byte
+// leads no shortest form), the range its second byte takes (no overlong
+// forms, surrogates or values past U+10FFFF) and the lead's bits of the code.
+struct Utf8Lead {
+    size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;
+    char32_t bits = 0;
+};
+
+Utf8Lead ReadUtf8Lead(unsigned lead) {
+    Utf8Lead start;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        start.length = 2;
+        start.bits = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        start.length = 3;
+        start.bits = lead & 0x0F;
+        if (lead == 0xE0) start.low = 0xA0;
+        if (lead == 0xED) start.high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        start.length = 4;
+        start.bits = lead & 0x07;
+        if (lead == 0xF0) start.low = 0x90;
+        if (lead == 0xF4) start.high = 0x8F;
+    }
+    return start;
+}
+
 bool TxtDecodeUTF8(std::string_view bytes, std::u32string* out) {
     const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = at + bytes.size();
@@ -118,29 +146,13 @@ bool TxtDecodeUTF8(std::string_view bytes, std::u32string* out) {
             continue;
         }
         // Only the shortest forms of scalar values, as the converter takes.
-        size_t length = 0;
-        unsigned low = 0x80, high = 0xBF;
-        char32_t code = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            code = lead & 0x0F;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            code = lead & 0x07;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (static_cast<size_t>(end - at) < length) return false;
+        const Utf8Lead start = ReadUtf8Lead(lead);
+        const size_t length = start.length;
+        if (length == 0 || static_cast<size_t>(end - at) < length) return false;
+        char32_t code = start.bits;
         for (size_t k = 1; k < length; ++k) {
             const unsigned next = at[k];
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
+            if (next < (k == 1 ? start.low : 0x80) || next > (k == 1 ? start.high : 0xBF)) return false;
             code = (code << 6) | (next & 0x3F);
         }
         // A byte-order mark is left to the converter.
@@ -230,28 +242,12 @@ size_t CMKTXTCodec::undecodableLength(std::string_view bytes, int32_t coding) {
     switch (coding) {
         case kCodingUTF8:
         case kCodingUTF8Mark: {
-            auto lead = static_cast<unsigned char>(bytes[0]);
-            // The characters a lead starts and the range its second byte
-            // takes (no overlong forms, surrogates or values past U+10FFFF).
-            size_t length = 0;
-            unsigned char low = 0x80, high = 0xBF;
-            if (lead >= 0xC2 && lead <= 0xDF) {
-                length = 2;
-            } else if (lead >= 0xE0 && lead <= 0xEF) {
-                length = 3;
-                if (lead == 0xE0) low = 0xA0;
-                if (lead == 0xED) high = 0x9F;
-            } else if (lead >= 0xF0 && lead <= 0xF4) {
-                length = 4;
-                if (lead == 0xF0) low = 0x90;
-                if (lead == 0xF4) high = 0x8F;
-            } else {
-                return 1;
-            }
+            const Utf8Lead start = ReadUtf8Lead(static_cast<unsigned char>(bytes[0]));
+            if (start.length == 0) return 1;
             size_t taken = 1;
-            while (taken < length && taken < bytes.size()) {
+            while (taken < start.length && taken < bytes.size()) {
                 auto next = static_cast<unsigned char>(bytes[taken]);
-                if (taken == 1 ? next < low || next > high : (next & 0xC0) != 0x80) break;
+                if (taken == 1 ? next < start.low || next > start.high : (next & 0xC0) != 0x80) break;
                 ++taken;
             }
             return taken;
