@@ -135,10 +135,11 @@ IdleInhibitor::IdleInhibitor(std::string application) : m_state(std::make_shared
     m_state->application = std::move(application);
 }
 
+// The release is written out when the state goes: now, or once the answer
+// still awaited has come.
 IdleInhibitor::~IdleInhibitor() {
     m_state->wanted = false;
     Release(m_state);
-    if (m_state->bus) g_dbus_connection_flush_sync(m_state->bus, nullptr, nullptr);
 }
 
 void IdleInhibitor::setHeld(bool held, uint32_t window) {
