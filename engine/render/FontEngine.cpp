@@ -168,9 +168,7 @@ bool CFontEngine::Init() {
 
 void CFontEngine::DropKeptMasks() {
     m_turnedMasks.clear();
-    m_turnedBytes = 0;
     m_largeMasks.clear();
-    m_largeBytes = 0;
 }
 
 void CFontEngine::Uninit() {

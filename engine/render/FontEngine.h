@@ -290,9 +290,33 @@ private:
                           bool* filled);
     // The most pixels a turned mask holds.
     static constexpr int64_t kTurnedMaskPixels = int64_t(4) * kTurnedMaskEm * kTurnedMaskEm;
-    // The most bytes of coverage the turned masks keep; past it they are
-    // dropped and made again as they are drawn.
-    static constexpr size_t kTurnedBytesLimit = size_t(8) << 20;
+
+    // Masks kept by key, up to 8 MiB of them (a mask counted with its
+    // record); past it every one is dropped and each made again as it is
+    // drawn. A mask larger than the whole budget is not kept.
+    template <class Key, class Mask, class Hash>
+    struct KeptMasks {
+        static constexpr size_t kBytesLimit = size_t(8) << 20;
+        std::unordered_map<Key, Mask, Hash> masks;
+        size_t bytes = 0;
+
+        const Mask* find(const Key& key) const {
+            auto found = masks.find(key);
+            return found == masks.end() ? nullptr : &found->second;
+        }
+        // The mask as kept, or null when it is too large to keep.
+        const Mask* keep(const Key& key, Mask mask) {
+            const size_t size = mask.bitmap.pixels.size() + sizeof(Mask);
+            if (size > kBytesLimit) return nullptr;
+            if (bytes + size > kBytesLimit) clear();
+            bytes += size;
+            return &masks.emplace(key, std::move(mask)).first->second;
+        }
+        void clear() {
+            masks.clear();
+            bytes = 0;
+        }
+    };
 
     // An upright glyph too large for the glyph cache's bitmaps, kept as the
     // coverage it rendered to: by its face, glyph, load flags, pixel size
@@ -321,11 +345,9 @@ private:
     bool RenderLargeImage(uint32_t index, bool convertTo8Bit, int32_t renderMode, GlyphImage* image);
     // Drops the kept masks, turned and large (their faces may go).
     void DropKeptMasks();
-    // The most bytes of coverage the large masks keep, as the turned ones.
     // Converts the rendered view to the image's kinds (bytes of coverage, or
     // one bit a pixel when kept so); false for a kind it cannot take.
     bool TakeView(FT_Bitmap_& view, bool convertTo8Bit, GlyphImage* image);
-    static constexpr size_t kLargeBytesLimit = size_t(8) << 20;
 
     FT_LibraryRec_* m_library = nullptr;
     FTC_ManagerRec_* m_cacheManager = nullptr;
@@ -355,10 +377,8 @@ private:
     int32_t m_requestExtra = 0;
     bool m_requestVertical = false;
     std::map<std::string, uint8_t> m_glyphNames;
-    std::unordered_map<TurnedKey, TurnedMask, TurnedKeyHash> m_turnedMasks;
-    size_t m_turnedBytes = 0;
-    std::unordered_map<LargeKey, LargeMask, LargeKeyHash> m_largeMasks;
-    size_t m_largeBytes = 0;
+    KeptMasks<TurnedKey, TurnedMask, TurnedKeyHash> m_turnedMasks;
+    KeptMasks<LargeKey, LargeMask, LargeKeyHash> m_largeMasks;
     IFontManager* m_fontManager = nullptr;
     EosMutexHandle m_mutex = nullptr;
 };

@@ -375,8 +375,8 @@ size_t CFontEngine::LargeKeyHash::operator()(const LargeKey& key) const {
 // kept here, the same bytes the render gave.
 bool CFontEngine::RenderLargeImage(uint32_t index, bool convertTo8Bit, int32_t renderMode, GlyphImage* image) {
     const LargeKey key{m_imageFace, index, m_loadFlags, m_pixelWidth, m_pixelHeight, convertTo8Bit};
-    auto found = m_largeMasks.find(key);
-    if (found == m_largeMasks.end()) {
+    const LargeMask* kept = m_largeMasks.find(key);
+    if (!kept) {
         FTC_ImageTypeRec type{m_imageFace, m_pixelWidth, m_pixelHeight, FT_Int32(m_loadFlags)};
         FT_Glyph cached = nullptr;
         if (FTC_ImageCache_Lookup(m_imageCache, &type, index, &cached, nullptr) != 0) return false;
@@ -402,17 +402,10 @@ bool CFontEngine::RenderLargeImage(uint32_t index, bool convertTo8Bit, int32_t r
         for (int32_t row = 0; row < image->rows; ++row)
             std::memcpy(made.bitmap.pixels.data() + size_t(row) * size_t(image->width),
                         image->pixels + size_t(row) * size_t(image->pitch), size_t(image->width));
-        const size_t bytes = made.bitmap.pixels.size() + sizeof(LargeMask);
-        if (bytes > kLargeBytesLimit) return true;
-        if (m_largeBytes + bytes > kLargeBytesLimit) {
-            m_largeMasks.clear();
-            m_largeBytes = 0;
-        }
-        m_largeBytes += bytes;
-        m_largeMasks.emplace(key, std::move(made));
+        m_largeMasks.keep(key, std::move(made));
         return true;
     }
-    const LargeMask& mask = found->second;
+    const LargeMask& mask = *kept;
     image->kind = 4;
     image->grays = mask.grays;
     image->left = mask.left;
@@ -426,7 +419,7 @@ bool CFontEngine::RenderLargeImage(uint32_t index, bool convertTo8Bit, int32_t r
 
 size_t CFontEngine::LargeMaskCount() const {
     EosMutexLock(m_mutex);
-    const size_t count = m_largeMasks.size();
+    const size_t count = m_largeMasks.masks.size();
     EosMutexUnlock(m_mutex);
     return count;
 }
@@ -738,24 +731,15 @@ bool CFontEngine::RenderTransformedGlyph(const FontRequest& font, const GlyphReq
         key.loadFlags = m_loadFlags;
         key.style = m_syntheticStyle;
         key.outlineSize = m_pixelWidth;
-        auto found = m_turnedMasks.find(key);
-        if (found != m_turnedMasks.end()) {
-            mask = &found->second;
-            break;
-        }
+        if ((mask = m_turnedMasks.find(key))) break;
         // A glyph that fails to load hinted is tried again unhinted, as its
         // outline is; one without an outline to fill has no mask.
         TurnedMask made;
         bool filled = false;
         if (!RenderTurnedMask(font, index, key, &made, &filled)) continue;
         if (!filled) break;
-        const size_t bytes = made.bitmap.pixels.size() + sizeof(TurnedMask);
-        if (m_turnedBytes + bytes > kTurnedBytesLimit) {
-            m_turnedMasks.clear();
-            m_turnedBytes = 0;
-        }
-        m_turnedBytes += bytes;
-        mask = &m_turnedMasks.emplace(key, std::move(made)).first->second;
+        // (A turned mask's pixels are bounded well below the budget.)
+        mask = m_turnedMasks.keep(key, std::move(made));
     }
     drawn = mask != nullptr;
     if (drawn) {
@@ -769,7 +753,7 @@ bool CFontEngine::RenderTransformedGlyph(const FontRequest& font, const GlyphReq
 
 size_t CFontEngine::TurnedMaskCount() const {
     EosMutexLock(m_mutex);
-    const size_t count = m_turnedMasks.size();
+    const size_t count = m_turnedMasks.masks.size();
     EosMutexUnlock(m_mutex);
     return count;
 }
