@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -97,22 +99,73 @@ Trigram UnpackTrigram(uint64_t key) {
 
 bool IsDoubleSpace(const Trigram& t) { return (t[0] == L' ' && t[1] == L' ') || (t[1] == L' ' && t[2] == L' '); }
 
-// The first entries of CLanguageGuesser::BuildProfile's profile of the
-// text, as many as a distance reads (up to the twentieth without two spaces
-// in a row), counted in a hash table rather than an ordered map; false
-// when a character does not pack into a key (the caller builds the whole
-// profile then).
-bool ProfileHead(std::wstring_view text, std::vector<TrigramEntry>* head) {
-    head->clear();
-    if (text.size() < 3) return true;
+// The first entries of CLanguageGuesser::BuildProfile's profile, as many as
+// a distance reads (up to the twentieth without two spaces in a row), from
+// a text's distinct trigrams counted: `repeated(add)` calls add(count, key)
+// for each trigram found more than once, `all(add)` add(key, count) for
+// every one, in no order. The second is seldom needed: only a text short
+// enough to have fewer than twenty repeated trigrams reads its single ones.
+template <class Repeated, class All>
+void ProfileHeadOf(Repeated repeated, All all, std::vector<TrigramEntry>* head) {
+    // Trigrams found more than once, by count and then code point order
+    // (the profile's order), come first.
+    thread_local std::vector<std::pair<int32_t, uint64_t>> often;
+    often.clear();
+    repeated([&](int32_t n, uint64_t key) { often.emplace_back(n, key); });
+    const auto profileOrder = [](const std::pair<int32_t, uint64_t>& a, const std::pair<int32_t, uint64_t>& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    };
+    size_t compared = 0;
+    const auto take = [&](uint64_t key, int32_t n) {
+        const Trigram trigram = UnpackTrigram(key);
+        head->push_back(TrigramEntry{trigram, n});
+        if (!IsDoubleSpace(trigram)) ++compared;
+        return compared < kProfileEntries;
+    };
+    size_t sorted = std::min(often.size(), kProfileEntries + 4);
+    std::partial_sort(often.begin(), often.begin() + static_cast<std::ptrdiff_t>(sorted), often.end(), profileOrder);
+    for (size_t i = 0; i < often.size(); ++i) {
+        if (i == sorted) {
+            // More trigrams of two spaces than the first sort took.
+            std::sort(often.begin() + static_cast<std::ptrdiff_t>(i), often.end(), profileOrder);
+            sorted = often.size();
+        }
+        if (!take(often[i].second, often[i].first)) return;
+    }
+    // Then those found once among the first entries in code point order,
+    // which the profile keeps whatever their count.
+    thread_local std::vector<std::pair<uint64_t, int32_t>> first;
+    first.clear();
+    all([&](uint64_t key, int32_t n) { first.emplace_back(key, n); });
+    const size_t kept = std::min(first.size(), kProfileEntries);
+    std::partial_sort(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(kept), first.end());
+    for (size_t i = 0; i < kept; ++i)
+        if (first[i].second == 1 && !take(first[i].first, 1)) return;
+}
+
+// Empties the cells of a table a count took, listed by their indices, when
+// the count is done whichever way it ends.
+template <class Cell, class Index>
+struct CellsEmptiedAfter {
+    Cell* cells;
+    const Index* list;
+    const size_t& size;
+    ~CellsEmptiedAfter() {
+        for (size_t i = 0; i < size; ++i) cells[list[i]] = Cell{};
+    }
+};
+
+// The head of a text's profile counted in a hash table; false when a
+// character does not pack into a key.
+bool ProfileHeadHashed(std::wstring_view text, std::vector<TrigramEntry>* head) {
     for (wchar_t ch : text)
         if (static_cast<uint32_t>(ch) >= (1u << 21)) return false;
     const size_t count = text.size() - 2;
     size_t capacity = 64;
     while (capacity < count * 2) capacity *= 2;
-    // Keys are at most 63 bits: the empty slot is all ones. The table, the
-    // list of the slots taken and the lists sorted below are the thread's;
-    // the table is left empty after each use.
+    // Keys are at most 63 bits: the empty slot is all ones. The table and
+    // the list of the slots taken are the thread's; the table is left empty
+    // after each use.
     constexpr uint64_t kEmpty = ~uint64_t(0);
     struct Slot {
         uint64_t key = kEmpty;
@@ -120,8 +173,6 @@ bool ProfileHead(std::wstring_view text, std::vector<TrigramEntry>* head) {
     };
     thread_local std::vector<Slot> table;
     thread_local std::vector<size_t> used;
-    thread_local std::vector<std::pair<int32_t, uint64_t>> repeated;
-    thread_local std::vector<std::pair<uint64_t, int32_t>> first;
     // Only the first `capacity` slots take this text's trigrams: a table
     // grown for a long text would spread a short one's over the caches.
     if (table.size() < capacity) table.resize(capacity);
@@ -129,14 +180,7 @@ bool ProfileHead(std::wstring_view text, std::vector<TrigramEntry>* head) {
     Slot* const slotAt = table.data();
     size_t* const usedAt = used.data();
     size_t taken = 0;
-    struct Empty {
-        Slot* slots;
-        const size_t* list;
-        const size_t& size;
-        ~Empty() {
-            for (size_t i = 0; i < size; ++i) slots[list[i]] = Slot{};
-        }
-    } empty{slotAt, usedAt, taken};
+    const CellsEmptiedAfter<Slot, size_t> empty{slotAt, usedAt, taken};
     // Each trigram's key from the previous one's: its last two characters
     // and the next. A slot is taken without a branch on whether the key is
     // new there (half of a paragraph's trigrams are, in no order a branch
@@ -158,43 +202,121 @@ bool ProfileHead(std::wstring_view text, std::vector<TrigramEntry>* head) {
         usedAt[taken] = slot;
         taken += held == kEmpty ? 1 : 0;
     }
-    // Trigrams found more than once, by count and then code point order
-    // (the profile's order), come first.
-    repeated.clear();
-    for (size_t i = 0; i < taken; ++i) {
-        const Slot& held = slotAt[usedAt[i]];
-        if (held.count > 1) repeated.emplace_back(held.count, held.key);
-    }
-    const auto profileOrder = [](const std::pair<int32_t, uint64_t>& a, const std::pair<int32_t, uint64_t>& b) {
-        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    const auto repeated = [&](auto add) {
+        for (size_t i = 0; i < taken; ++i)
+            if (slotAt[usedAt[i]].count > 1) add(slotAt[usedAt[i]].count, slotAt[usedAt[i]].key);
     };
-    size_t compared = 0;
-    const auto take = [&](uint64_t key, int32_t n) {
-        const Trigram trigram = UnpackTrigram(key);
-        head->push_back(TrigramEntry{trigram, n});
-        if (!IsDoubleSpace(trigram)) ++compared;
-        return compared < kProfileEntries;
+    const auto all = [&](auto add) {
+        for (size_t i = 0; i < taken; ++i) add(slotAt[usedAt[i]].key, slotAt[usedAt[i]].count);
     };
-    size_t sorted = std::min(repeated.size(), kProfileEntries + 4);
-    std::partial_sort(repeated.begin(), repeated.begin() + static_cast<std::ptrdiff_t>(sorted), repeated.end(),
-                      profileOrder);
-    for (size_t i = 0; i < repeated.size(); ++i) {
-        if (i == sorted) {
-            // More trigrams of two spaces than the first sort took.
-            std::sort(repeated.begin() + static_cast<std::ptrdiff_t>(i), repeated.end(), profileOrder);
-            sorted = repeated.size();
-        }
-        if (!take(repeated[i].second, repeated[i].first)) return true;
-    }
-    // Then those found once among the first entries in code point order,
-    // which the profile keeps whatever their count.
-    first.clear();
-    for (size_t i = 0; i < taken; ++i) first.emplace_back(slotAt[usedAt[i]].key, slotAt[usedAt[i]].count);
-    const size_t kept = std::min(first.size(), kProfileEntries);
-    std::partial_sort(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(kept), first.end());
-    for (size_t i = 0; i < kept; ++i)
-        if (first[i].second == 1 && !take(first[i].first, 1)) return true;
+    ProfileHeadOf(repeated, all, head);
     return true;
+}
+
+// Texts use few distinct characters. Numbered, three of them make an index
+// of 21 bits into a table of counts that needs no hashing, where the
+// trigrams that start with one pair of characters lie side by side. The
+// numbers are the thread's and kept from text to text, so the counts of a
+// language's common trigrams stay in the same few cache lines; they are
+// given afresh when a text brings a character past the last number. The
+// counts are 16 bits wide: the text is shorter than 65,535 characters.
+constexpr size_t kSymbolBits = 7;
+constexpr size_t kSymbols = size_t(1) << kSymbolBits;
+constexpr size_t kLongestSymbolText = 65534;
+
+struct SymbolTables {
+    // A character's number plus one, 0 for none.
+    std::unique_ptr<uint8_t[]> symbolOf{new uint8_t[0x10000]()};
+    uint32_t codeOf[kSymbols] = {};
+    size_t known = 0;
+    // Allocated zeroed, so that only the pages the counts reach are ever
+    // touched; left zero after each use.
+    uint16_t* counts = static_cast<uint16_t*>(std::calloc(size_t(1) << (3 * kSymbolBits), sizeof(uint16_t)));
+    std::vector<uint8_t> symbols;
+    std::vector<uint32_t> used;
+    ~SymbolTables() { std::free(counts); }
+    SymbolTables() = default;
+    SymbolTables(const SymbolTables&) = delete;
+    SymbolTables& operator=(const SymbolTables&) = delete;
+    void Forget() {
+        for (size_t i = 0; i < known; ++i) symbolOf[codeOf[i]] = 0;
+        known = 0;
+    }
+    // Numbers the text's characters into `symbols`; false when it has a
+    // character outside the Basic Multilingual Plane or more than kSymbols
+    // distinct ones.
+    bool Number(std::wstring_view text) {
+        if (symbols.size() < text.size()) symbols.resize(text.size());
+        for (int pass = 0; pass < 2; ++pass) {
+            size_t i = 0;
+            for (; i < text.size(); ++i) {
+                const uint32_t code = static_cast<uint32_t>(text[i]);
+                if (code >= 0x10000) return false;
+                uint8_t symbol = symbolOf[code];
+                if (symbol == 0) {
+                    if (known == kSymbols) break;
+                    codeOf[known] = code;
+                    symbol = symbolOf[code] = static_cast<uint8_t>(++known);
+                }
+                symbols[i] = static_cast<uint8_t>(symbol - 1);
+            }
+            if (i == text.size()) return true;
+            // Numbered afresh for this text; a text of more characters
+            // than the numbers is counted otherwise.
+            Forget();
+        }
+        return false;
+    }
+};
+
+// The head of a text's profile counted by its characters' numbers; false
+// when the text is too long or cannot be numbered.
+bool ProfileHeadBySymbols(std::wstring_view text, std::vector<TrigramEntry>* head) {
+    if (text.size() > kLongestSymbolText) return false;
+    thread_local SymbolTables tables;
+    if (!tables.counts || !tables.Number(text)) return false;
+    const size_t count = text.size() - 2;
+    if (tables.used.size() < count) tables.used.resize(count);
+    const uint8_t* const symbolAt = tables.symbols.data();
+    uint16_t* const counts = tables.counts;
+    uint32_t* const usedAt = tables.used.data();
+    size_t taken = 0;
+    const CellsEmptiedAfter<uint16_t, uint32_t> empty{counts, usedAt, taken};
+    // As in the hash table: each index from the previous one's, and the
+    // index listed whether or not it is new, the list moving past it only
+    // for a new one.
+    constexpr uint32_t kIndexBits = (uint32_t(1) << (3 * kSymbolBits)) - 1;
+    uint32_t index = (uint32_t(symbolAt[0]) << kSymbolBits) | symbolAt[1];
+    for (size_t i = 0; i < count; ++i) {
+        index = ((index << kSymbolBits) | symbolAt[i + 2]) & kIndexBits;
+        const uint16_t held = counts[index]++;
+        usedAt[taken] = index;
+        taken += held == 0 ? 1 : 0;
+    }
+    const uint32_t* const codeOf = tables.codeOf;
+    const auto keyOf = [codeOf](uint32_t at) {
+        constexpr uint32_t kSymbolMask = kSymbols - 1;
+        return (uint64_t(codeOf[at >> (2 * kSymbolBits)]) << 42) |
+               (uint64_t(codeOf[(at >> kSymbolBits) & kSymbolMask]) << 21) | codeOf[at & kSymbolMask];
+    };
+    const auto repeated = [&](auto add) {
+        for (size_t i = 0; i < taken; ++i)
+            if (counts[usedAt[i]] > 1) add(int32_t(counts[usedAt[i]]), keyOf(usedAt[i]));
+    };
+    const auto all = [&](auto add) {
+        for (size_t i = 0; i < taken; ++i) add(keyOf(usedAt[i]), int32_t(counts[usedAt[i]]));
+    };
+    ProfileHeadOf(repeated, all, head);
+    return true;
+}
+
+// The head of the profile, as ProfileHeadOf gives it, of a text; false when
+// a character does not pack into a key (the caller builds the whole profile
+// then).
+bool ProfileHead(std::wstring_view text, std::vector<TrigramEntry>* head) {
+    head->clear();
+    if (text.size() < 3) return true;
+    return ProfileHeadBySymbols(text, head) || ProfileHeadHashed(text, head);
 }
 
 }  // namespace
@@ -297,6 +419,12 @@ const char* CLanguageGuesser::BestOfProfile(const std::vector<TrigramEntry>& pro
         }
     }
     return best;
+}
+
+std::vector<TrigramEntry> CLanguageGuesser::BuildProfileHead(std::wstring_view text) const {
+    std::vector<TrigramEntry> head;
+    if (ProfileHead(text, &head)) return head;
+    return BuildProfile(text);
 }
 
 std::vector<TrigramEntry> CLanguageGuesser::BuildProfile(std::wstring_view text) const {

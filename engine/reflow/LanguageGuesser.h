@@ -53,6 +53,10 @@ public:
     // fewer than 20 are listed (in code point order), after that only those
     // that occur more than once.
     std::vector<TrigramEntry> BuildProfile(std::wstring_view text) const;
+    // The entries of that profile that a distance reads, as the guess
+    // counts them (the whole profile when a character does not pack into a
+    // trigram key).
+    std::vector<TrigramEntry> BuildProfileHead(std::wstring_view text) const;
 
     // How far a profile lies from a model: over the profile's first 20
     // trigrams without two spaces in a row, the difference of count and
