@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -88,6 +89,7 @@ void CSimpleBlockParaProcessor::SetFonts(CMPFontEngineDecorator* engine,
     m_wideFont = wideFont;
     m_narrowFont = narrowFont;
     ReadFontValues();
+    ForgetAdvances();
     m_singleFont = wideFont.size == narrowFont.size && wideFont.kind == narrowFont.kind &&
                    wideFont.name == narrowFont.name;
     if (m_singleFont) m_fontSize = wideFont.size;
@@ -95,6 +97,7 @@ void CSimpleBlockParaProcessor::SetFonts(CMPFontEngineDecorator* engine,
 
 void CSimpleBlockParaProcessor::SetFontSize(double size) {
     if (size <= 0) return;
+    ForgetAdvances();
     m_fontSize = size;
     m_wideFont.size = size;
     m_narrowFont.size = size;
@@ -202,10 +205,11 @@ int32_t CSimpleBlockParaProcessor::LayoutParagraph(const std::wstring& text, int
     // are those of the text as it came.
     if (IsVertical()) FindBreaks(m_text.size());
 
+    m_fitByAdvances = !m_recording && CountsByAdvances();
     int32_t code;
     double pen = 0;
     while ((code = StartLine(indentFlag, &pen)) == kFrameFull) {
-        code = FillLine(flags, pen);
+        code = m_fitByAdvances ? FillLineByAdvances(flags, pen) : FillLine(flags, pen);
         const bool somethingInFrame = m_enumerator && m_enumerator->GetCharCount() > 0;
         if (m_baseline - m_minDescent > m_bottom && somethingInFrame) return kFrameFull;
         if (code == kParagraphDone || code == kFrameFull) EmitLine(flags);
@@ -363,6 +367,63 @@ int32_t CSimpleBlockParaProcessor::FillLine(int32_t flags, double pen) {
     if (!finished) AlignLastLine(flags);
     if (code == kParagraphDone || code == kFrameFull) PlaceLineOnBaseline();
     return code;
+}
+
+bool CSimpleBlockParaProcessor::CountsByAdvances() const {
+    // One font, never selected again while the paragraph is laid out, and
+    // nothing that FillLine adds to or takes from an advance: no kerning,
+    // no space between Han and Latin, no compression or squeezing (which
+    // leaves SqueezeOrHang nothing to add) and no vertical forms.
+    return m_quickFitting && m_engine && !IsVertical() && !m_engine->IsVertical() && m_singleFont &&
+           !m_spaceHanLatin && !m_compressPunctuation && !m_allowSqueeze &&
+           !(m_fontHasKerning && !m_fontHasVerticalMetrics);
+}
+
+double CSimpleBlockParaProcessor::AdvanceOf(wchar_t ch) {
+    const uint32_t code = static_cast<uint32_t>(ch);
+    if (code >= 0x10000) return m_engine->GetCharAdvance(ch);
+    std::unique_ptr<AdvancePage>& page = m_advancePages[code >> 8];
+    if (!page) page = std::make_unique<AdvancePage>();
+    if (page->stamp != m_advanceStamp) {
+        page->advances.fill(std::numeric_limits<double>::quiet_NaN());
+        page->stamp = m_advanceStamp;
+    }
+    double& advance = page->advances[code & 0xFF];
+    if (std::isnan(advance)) advance = m_engine->GetCharAdvance(ch);
+    return advance;
+}
+
+// FillLine's loop with what FitsByAdvances rules out left out: each
+// character's pen moves by its advance or the tab's width, the first that
+// passes the width finishes the line at its break (SqueezeOrHang would add
+// nothing), and the glyphs are those AddGlyph makes for a layout that
+// counts.
+int32_t CSimpleBlockParaProcessor::FillLineByAdvances(int32_t flags, double pen) {
+    const double width = LineWidth();
+    const size_t size = m_text.size();
+    while (m_current < size) {
+        const wchar_t ch = m_text[m_current];
+        if (ch == L'\n' || ch == L'\r') {
+            PushGlyph(ch, pen, 0);
+            ++m_current;
+            continue;
+        }
+        const double position = pen;
+        if (ch == L'\t' && m_tabEms >= 0)
+            pen += m_tabEms * m_fontSize;
+        else
+            pen += AdvanceOf(ch);
+        if (pen > width) {
+            const int32_t code = FinishLine(FindBreak(), flags, position, pen);
+            if (code == kParagraphDone || code == kFrameFull) PlaceLineOnBaseline();
+            return code;
+        }
+        PushGlyph(ch, position, pen - position);
+        ++m_current;
+    }
+    AlignLastLine(flags);
+    PlaceLineOnBaseline();
+    return kParagraphDone;
 }
 
 void CSimpleBlockParaProcessor::AlignLastLine(int32_t flags) {
@@ -538,8 +599,7 @@ bool CSimpleBlockParaProcessor::SqueezeOrHang(size_t breakAt, double position, d
     return false;
 }
 
-void CSimpleBlockParaProcessor::AddGlyph(wchar_t ch, double position, double advance, double state,
-                                         double fullAdvance) {
+ParaGlyph& CSimpleBlockParaProcessor::PushGlyph(wchar_t ch, double position, double advance) {
     // Built in place: the line's glyphs keep their storage from line to
     // line.
     ParaGlyph& glyph = m_glyphs.emplace_back();
@@ -548,6 +608,12 @@ void CSimpleBlockParaProcessor::AddGlyph(wchar_t ch, double position, double adv
     glyph.expansionMark = glyph.visible;
     glyph.position = position;
     glyph.advance = advance;
+    return glyph;
+}
+
+void CSimpleBlockParaProcessor::AddGlyph(wchar_t ch, double position, double advance, double state,
+                                         double fullAdvance) {
+    ParaGlyph& glyph = PushGlyph(ch, position, advance);
     // A layout that only counts asks the font engine the same questions but
     // keeps no looks.
     ParaGlyphLook* look = m_recording ? &m_looks.emplace_back() : nullptr;

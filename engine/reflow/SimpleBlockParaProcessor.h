@@ -17,7 +17,9 @@
 #include "reflow/Hyphenator.h"
 #include "reflow/VeskEnviroment.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,13 @@ public:
     void SetLineSpacing(double spacing) { m_lineSpacing = spacing; }
     // Free space over expandable advance from which a line is hyphenated.
     void SetLoosenessThreshold(double threshold) { m_loosenessThreshold = threshold; }
+    // A layout that counts fills a line of one horizontal font without
+    // kerning, compression, squeezing or Han-Latin space by summing the
+    // advances it read before (FillLineByAdvances); on by default. Off, it
+    // fills every line as a layout that records does (tests compare both).
+    void SetQuickFitting(bool on) { m_quickFitting = on; }
+    // Whether a layout that counts would fill its lines so now.
+    bool CountsByAdvances() const;
 
     // Lays a paragraph out below the frame's top. indentFlag bit 0: the
     // paragraph starts here (its first line is indented); flags bit 0:
@@ -130,6 +139,13 @@ private:
     int32_t StartLine(int32_t indentFlag, double* pen);
     int32_t PlaceIndent(double* pen);
     int32_t FillLine(int32_t flags, double pen);
+    // FillLine when the line's pen moves by nothing but advances and tabs:
+    // the same glyphs, the same break and finish.
+    int32_t FillLineByAdvances(int32_t flags, double pen);
+    // The selected font's advance of a character, read from the engine once
+    // per font (ForgetAdvances starts over).
+    double AdvanceOf(wchar_t ch);
+    void ForgetAdvances() { ++m_advanceStamp; }
     void PlaceLineOnBaseline();
     size_t FindBreak();
     // The line-break status after the character at index (LINEBREAK_...;
@@ -146,6 +162,9 @@ private:
     bool SqueezeOrHang(size_t breakAt, double position, double pen, double state);
     double ShrinkLine(double amount);
     void AddGlyph(wchar_t ch, double position, double advance, double state, double fullAdvance);
+    // The line's next glyph with its character, place and advance, nothing
+    // else measured: what AddGlyph adds for a layout that counts plain text.
+    ParaGlyph& PushGlyph(wchar_t ch, double position, double advance);
     void EmitLine(int32_t flags);
     void MoveGlyphs(double offset);
     void AlignLastLine(int32_t flags);
@@ -220,4 +239,15 @@ private:
     bool m_compressPunctuation = false;
     bool m_compressOpeningAtLineStart = false;
     bool m_singleFont = false;
+    bool m_quickFitting = true;
+    bool m_fitByAdvances = false;
+
+    // The advances AdvanceOf read, in pages of 256 codes of the Basic
+    // Multilingual Plane; a page of an older stamp holds none.
+    struct AdvancePage {
+        uint32_t stamp = 0;
+        std::array<double, 256> advances{};
+    };
+    std::array<std::unique_ptr<AdvancePage>, 256> m_advancePages;
+    uint32_t m_advanceStamp = 1;
 };
