@@ -234,6 +234,7 @@ struct SymbolTables {
     uint16_t* counts = static_cast<uint16_t*>(std::calloc(size_t(1) << (3 * kSymbolBits), sizeof(uint16_t)));
     std::vector<uint8_t> symbols;
     std::vector<uint32_t> used;
+    std::vector<std::pair<uint32_t, uint16_t>> distinct;
     ~SymbolTables() { std::free(counts); }
     SymbolTables() = default;
     SymbolTables(const SymbolTables&) = delete;
@@ -280,18 +281,26 @@ bool ProfileHeadBySymbols(std::wstring_view text, std::vector<TrigramEntry>* hea
     const uint8_t* const symbolAt = tables.symbols.data();
     uint16_t* const counts = tables.counts;
     uint32_t* const usedAt = tables.used.data();
-    size_t taken = 0;
-    const CellsEmptiedAfter<uint16_t, uint32_t> empty{counts, usedAt, taken};
-    // As in the hash table: each index from the previous one's, and the
-    // index listed whether or not it is new, the list moving past it only
-    // for a new one.
+    // Each index from the previous one's. Every trigram's index is listed:
+    // listing only the new ones would make each step wait for the count
+    // read before it.
     constexpr uint32_t kIndexBits = (uint32_t(1) << (3 * kSymbolBits)) - 1;
     uint32_t index = (uint32_t(symbolAt[0]) << kSymbolBits) | symbolAt[1];
     for (size_t i = 0; i < count; ++i) {
         index = ((index << kSymbolBits) | symbolAt[i + 2]) & kIndexBits;
-        const uint16_t held = counts[index]++;
-        usedAt[taken] = index;
-        taken += held == 0 ? 1 : 0;
+        ++counts[index];
+        usedAt[i] = index;
+    }
+    // The distinct ones with their counts, each taken where it first
+    // occurs and its count emptied there.
+    std::vector<std::pair<uint32_t, uint16_t>>& distinct = tables.distinct;
+    distinct.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t at = usedAt[i];
+        if (const uint16_t n = counts[at]) {
+            distinct.emplace_back(at, n);
+            counts[at] = 0;
+        }
     }
     const uint32_t* const codeOf = tables.codeOf;
     const auto keyOf = [codeOf](uint32_t at) {
@@ -300,11 +309,11 @@ bool ProfileHeadBySymbols(std::wstring_view text, std::vector<TrigramEntry>* hea
                (uint64_t(codeOf[(at >> kSymbolBits) & kSymbolMask]) << 21) | codeOf[at & kSymbolMask];
     };
     const auto repeated = [&](auto add) {
-        for (size_t i = 0; i < taken; ++i)
-            if (counts[usedAt[i]] > 1) add(int32_t(counts[usedAt[i]]), keyOf(usedAt[i]));
+        for (const auto& [at, n] : distinct)
+            if (n > 1) add(int32_t(n), keyOf(at));
     };
     const auto all = [&](auto add) {
-        for (size_t i = 0; i < taken; ++i) add(keyOf(usedAt[i]), int32_t(counts[usedAt[i]]));
+        for (const auto& [at, n] : distinct) add(keyOf(at), int32_t(n));
     };
     ProfileHeadOf(repeated, all, head);
     return true;

@@ -71,10 +71,6 @@ CSimpleBlockParaProcessor::CSimpleBlockParaProcessor(double left, double top, do
 
 CSimpleBlockParaProcessor::~CSimpleBlockParaProcessor() = default;
 
-bool CSimpleBlockParaProcessor::IsBlank(wchar_t ch) {
-    return ch == L'\t' || ch == L'\n' || ch == L'\r' || ch == L' ' || ch == 0x3000;
-}
-
 double CSimpleBlockParaProcessor::LineWidth() const { return std::fabs(m_right - m_left); }
 
 void CSimpleBlockParaProcessor::SetHyphenationMode(int32_t code) {
@@ -379,7 +375,7 @@ bool CSimpleBlockParaProcessor::CountsByAdvances() const {
            !(m_fontHasKerning && !m_fontHasVerticalMetrics);
 }
 
-double CSimpleBlockParaProcessor::AdvanceOf(wchar_t ch) {
+double CSimpleBlockParaProcessor::MeasureAdvance(wchar_t ch) {
     const uint32_t code = static_cast<uint32_t>(ch);
     if (code >= 0x10000) return m_engine->GetCharAdvance(ch);
     std::unique_ptr<AdvancePage>& page = m_advancePages[code >> 8];
@@ -393,34 +389,35 @@ double CSimpleBlockParaProcessor::AdvanceOf(wchar_t ch) {
     return advance;
 }
 
-// FillLine's loop with what FitsByAdvances rules out left out: each
+// FillLine's loop with what CountsByAdvances rules out left out: each
 // character's pen moves by its advance or the tab's width, the first that
 // passes the width finishes the line at its break (SqueezeOrHang would add
 // nothing), and the glyphs are those AddGlyph makes for a layout that
-// counts.
+// counts. The loop keeps its place and the text in locals: the glyphs'
+// byte fields could alias any member.
 int32_t CSimpleBlockParaProcessor::FillLineByAdvances(int32_t flags, double pen) {
     const double width = LineWidth();
+    const wchar_t* const text = m_text.data();
     const size_t size = m_text.size();
-    while (m_current < size) {
-        const wchar_t ch = m_text[m_current];
+    const bool tabs = m_tabEms >= 0;
+    const double tab = m_tabEms * m_fontSize;
+    for (size_t current = m_current; current < size; ++current) {
+        const wchar_t ch = text[current];
         if (ch == L'\n' || ch == L'\r') {
             PushGlyph(ch, pen, 0);
-            ++m_current;
             continue;
         }
         const double position = pen;
-        if (ch == L'\t' && m_tabEms >= 0)
-            pen += m_tabEms * m_fontSize;
-        else
-            pen += AdvanceOf(ch);
+        pen += ch == L'\t' && tabs ? tab : AdvanceOf(ch);
         if (pen > width) {
+            m_current = current;
             const int32_t code = FinishLine(FindBreak(), flags, position, pen);
             if (code == kParagraphDone || code == kFrameFull) PlaceLineOnBaseline();
             return code;
         }
         PushGlyph(ch, position, pen - position);
-        ++m_current;
     }
+    m_current = size;
     AlignLastLine(flags);
     PlaceLineOnBaseline();
     return kParagraphDone;
@@ -599,20 +596,10 @@ bool CSimpleBlockParaProcessor::SqueezeOrHang(size_t breakAt, double position, d
     return false;
 }
 
-ParaGlyph& CSimpleBlockParaProcessor::PushGlyph(wchar_t ch, double position, double advance) {
-    // Built in place: the line's glyphs keep their storage from line to
-    // line.
-    ParaGlyph& glyph = m_glyphs.emplace_back();
-    glyph.character = ch;
-    glyph.visible = IsBlank(ch) ? 0 : 1;
-    glyph.expansionMark = glyph.visible;
-    glyph.position = position;
-    glyph.advance = advance;
-    return glyph;
-}
-
 void CSimpleBlockParaProcessor::AddGlyph(wchar_t ch, double position, double advance, double state,
                                          double fullAdvance) {
+    // Built in place: the line's glyphs keep their storage from line to
+    // line.
     ParaGlyph& glyph = PushGlyph(ch, position, advance);
     // A layout that only counts asks the font engine the same questions but
     // keeps no looks.

@@ -18,6 +18,7 @@
 #include "reflow/VeskEnviroment.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -124,7 +125,9 @@ public:
 private:
     bool IsVertical() const { return m_orientation == kWritingVertical; }
     double LineWidth() const;
-    static bool IsBlank(wchar_t ch);
+    static bool IsBlank(wchar_t ch) {
+        return ch == L'\t' || ch == L'\n' || ch == L'\r' || ch == L' ' || ch == 0x3000;
+    }
 
     // Selects the font of the character at index (vertical text: its
     // sideways marks and quotes too); false when the font cannot be
@@ -144,7 +147,19 @@ private:
     int32_t FillLineByAdvances(int32_t flags, double pen);
     // The selected font's advance of a character, read from the engine once
     // per font (ForgetAdvances starts over).
-    double AdvanceOf(wchar_t ch);
+    double AdvanceOf(wchar_t ch) {
+        const uint32_t code = static_cast<uint32_t>(ch);
+        if (code < 0x10000) {
+            const AdvancePage* page = m_advancePages[code >> 8].get();
+            if (page && page->stamp == m_advanceStamp) {
+                const double advance = page->advances[code & 0xFF];
+                if (!std::isnan(advance)) return advance;
+            }
+        }
+        return MeasureAdvance(ch);
+    }
+    // AdvanceOf when the advance is not read yet: asks the engine.
+    double MeasureAdvance(wchar_t ch);
     void ForgetAdvances() { ++m_advanceStamp; }
     void PlaceLineOnBaseline();
     size_t FindBreak();
@@ -164,7 +179,15 @@ private:
     void AddGlyph(wchar_t ch, double position, double advance, double state, double fullAdvance);
     // The line's next glyph with its character, place and advance, nothing
     // else measured: what AddGlyph adds for a layout that counts plain text.
-    ParaGlyph& PushGlyph(wchar_t ch, double position, double advance);
+    ParaGlyph& PushGlyph(wchar_t ch, double position, double advance) {
+        ParaGlyph& glyph = m_glyphs.emplace_back();
+        glyph.character = ch;
+        glyph.visible = IsBlank(ch) ? 0 : 1;
+        glyph.expansionMark = glyph.visible;
+        glyph.position = position;
+        glyph.advance = advance;
+        return glyph;
+    }
     void EmitLine(int32_t flags);
     void MoveGlyphs(double offset);
     void AlignLastLine(int32_t flags);
