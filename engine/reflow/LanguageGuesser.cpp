@@ -232,9 +232,10 @@ struct SymbolTables {
     // Allocated zeroed, so that only the pages the counts reach are ever
     // touched; left zero after each use.
     uint16_t* counts = static_cast<uint16_t*>(std::calloc(size_t(1) << (3 * kSymbolBits), sizeof(uint16_t)));
-    std::vector<uint8_t> symbols;
+    // Every trigram's index in text order, then the distinct ones with
+    // their counts.
     std::vector<uint32_t> used;
-    std::vector<std::pair<uint32_t, uint16_t>> distinct;
+    std::vector<std::pair<uint32_t, uint32_t>> distinct;
     ~SymbolTables() { std::free(counts); }
     SymbolTables() = default;
     SymbolTables(const SymbolTables&) = delete;
@@ -243,77 +244,107 @@ struct SymbolTables {
         for (size_t i = 0; i < known; ++i) symbolOf[codeOf[i]] = 0;
         known = 0;
     }
-    // Numbers the text's characters into `symbols`; false when it has a
-    // character outside the Basic Multilingual Plane or more than kSymbols
-    // distinct ones.
-    bool Number(std::wstring_view text) {
-        if (symbols.size() < text.size()) symbols.resize(text.size());
-        for (int pass = 0; pass < 2; ++pass) {
-            size_t i = 0;
-            for (; i < text.size(); ++i) {
-                const uint32_t code = static_cast<uint32_t>(text[i]);
-                if (code >= 0x10000) return false;
-                uint8_t symbol = symbolOf[code];
-                if (symbol == 0) {
-                    if (known == kSymbols) break;
-                    codeOf[known] = code;
-                    symbol = symbolOf[code] = static_cast<uint8_t>(++known);
-                }
-                symbols[i] = static_cast<uint8_t>(symbol - 1);
-            }
-            if (i == text.size()) return true;
-            // Numbered afresh for this text; a text of more characters
-            // than the numbers is counted otherwise.
-            Forget();
-        }
-        return false;
-    }
 };
 
+// Where an index's count lies, and the index of a slot (the one mapping
+// is its own inverse). Laid out by index, the trigrams of one first
+// character would fill the same few sets of the cache, 32 kilobytes apart:
+// the first character's number moves its slot between sets, within its
+// page.
+constexpr uint32_t CountSlot(uint32_t index) { return index ^ ((index >> (2 * kSymbolBits)) << 5); }
+
+// Why a text's characters could not all be numbered.
+enum class Numbering { kDone, kOutsideThePlane, kNumbersSpent };
+
+// Numbers the text's characters and counts its trigrams, listing each
+// trigram's slot in `used`. Every pointer the loop reads is a local: its
+// stores of a byte could alias any field of the tables.
+Numbering CountBySymbols(SymbolTables& tables, const wchar_t* text, size_t size) {
+    uint8_t* const symbolOf = tables.symbolOf.get();
+    uint32_t* const codeOf = tables.codeOf;
+    uint16_t* const counts = tables.counts;
+    uint32_t* const usedAt = tables.used.data();
+    constexpr uint32_t kIndexBits = (uint32_t(1) << (3 * kSymbolBits)) - 1;
+    size_t known = tables.known;
+    uint32_t index = 0;
+    Numbering result = Numbering::kDone;
+    size_t i = 0;
+    for (; i < size; ++i) {
+        const uint32_t code = static_cast<uint32_t>(text[i]);
+        if (code >= 0x10000) {
+            result = Numbering::kOutsideThePlane;
+            break;
+        }
+        uint32_t symbol = symbolOf[code];
+        if (symbol == 0) {
+            if (known == kSymbols) {
+                result = Numbering::kNumbersSpent;
+                break;
+            }
+            codeOf[known] = code;
+            symbol = static_cast<uint32_t>(++known);
+            symbolOf[code] = static_cast<uint8_t>(symbol);
+        }
+        // Each index from the previous one's. Every trigram's index is
+        // listed: listing only the new ones would make each step wait for
+        // the count read before it.
+        index = ((index << kSymbolBits) | (symbol - 1)) & kIndexBits;
+        if (i >= 2) {
+            const uint32_t slot = CountSlot(index);
+            ++counts[slot];
+            usedAt[i - 2] = slot;
+        }
+    }
+    tables.known = known;
+    if (result != Numbering::kDone) {
+        for (size_t k = 0; k + 2 < i; ++k) counts[usedAt[k]] = 0;
+    }
+    return result;
+}
+
 // The head of a text's profile counted by its characters' numbers; false
-// when the text is too long or cannot be numbered.
+// when the text is too long, has a character outside the Basic
+// Multilingual Plane or more distinct ones than there are numbers.
 bool ProfileHeadBySymbols(std::wstring_view text, std::vector<TrigramEntry>* head) {
     if (text.size() > kLongestSymbolText) return false;
     thread_local SymbolTables tables;
-    if (!tables.counts || !tables.Number(text)) return false;
+    if (!tables.counts) return false;
     const size_t count = text.size() - 2;
     if (tables.used.size() < count) tables.used.resize(count);
-    const uint8_t* const symbolAt = tables.symbols.data();
-    uint16_t* const counts = tables.counts;
-    uint32_t* const usedAt = tables.used.data();
-    // Each index from the previous one's. Every trigram's index is listed:
-    // listing only the new ones would make each step wait for the count
-    // read before it.
-    constexpr uint32_t kIndexBits = (uint32_t(1) << (3 * kSymbolBits)) - 1;
-    uint32_t index = (uint32_t(symbolAt[0]) << kSymbolBits) | symbolAt[1];
-    for (size_t i = 0; i < count; ++i) {
-        index = ((index << kSymbolBits) | symbolAt[i + 2]) & kIndexBits;
-        ++counts[index];
-        usedAt[i] = index;
+    Numbering numbering = CountBySymbols(tables, text.data(), text.size());
+    if (numbering == Numbering::kNumbersSpent) {
+        // Numbered afresh for this text.
+        tables.Forget();
+        numbering = CountBySymbols(tables, text.data(), text.size());
     }
-    // The distinct ones with their counts, each taken where it first
+    if (numbering != Numbering::kDone) return false;
+    // The distinct trigrams with their counts, each taken where it first
     // occurs and its count emptied there.
-    std::vector<std::pair<uint32_t, uint16_t>>& distinct = tables.distinct;
-    distinct.clear();
+    if (tables.distinct.size() < count) tables.distinct.resize(count);
+    uint16_t* const counts = tables.counts;
+    const uint32_t* const usedAt = tables.used.data();
+    std::pair<uint32_t, uint32_t>* const distinct = tables.distinct.data();
+    size_t taken = 0;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t at = usedAt[i];
-        if (const uint16_t n = counts[at]) {
-            distinct.emplace_back(at, n);
+        if (const uint32_t n = counts[at]) {
+            distinct[taken++] = {at, n};
             counts[at] = 0;
         }
     }
     const uint32_t* const codeOf = tables.codeOf;
-    const auto keyOf = [codeOf](uint32_t at) {
+    const auto keyOf = [codeOf](uint32_t slot) {
         constexpr uint32_t kSymbolMask = kSymbols - 1;
+        const uint32_t at = CountSlot(slot);
         return (uint64_t(codeOf[at >> (2 * kSymbolBits)]) << 42) |
                (uint64_t(codeOf[(at >> kSymbolBits) & kSymbolMask]) << 21) | codeOf[at & kSymbolMask];
     };
     const auto repeated = [&](auto add) {
-        for (const auto& [at, n] : distinct)
-            if (n > 1) add(int32_t(n), keyOf(at));
+        for (size_t i = 0; i < taken; ++i)
+            if (distinct[i].second > 1) add(int32_t(distinct[i].second), keyOf(distinct[i].first));
     };
     const auto all = [&](auto add) {
-        for (const auto& [at, n] : distinct) add(keyOf(at), int32_t(n));
+        for (size_t i = 0; i < taken; ++i) add(keyOf(distinct[i].first), int32_t(distinct[i].second));
     };
     ProfileHeadOf(repeated, all, head);
     return true;
