@@ -122,8 +122,16 @@ void ProfileHeadOf(Repeated repeated, All all, std::vector<TrigramEntry>* head) 
         if (!IsDoubleSpace(trigram)) ++compared;
         return compared < kProfileEntries;
     };
-    size_t sorted = std::min(often.size(), kProfileEntries + 4);
-    std::partial_sort(often.begin(), often.begin() + static_cast<std::ptrdiff_t>(sorted), often.end(), profileOrder);
+    // A paragraph's few repeated trigrams are sorted whole; of many, the
+    // first that the head may take.
+    size_t sorted = often.size();
+    if (sorted <= 2 * kProfileEntries) {
+        std::sort(often.begin(), often.end(), profileOrder);
+    } else {
+        sorted = kProfileEntries + 4;
+        std::partial_sort(often.begin(), often.begin() + static_cast<std::ptrdiff_t>(sorted), often.end(),
+                          profileOrder);
+    }
     for (size_t i = 0; i < often.size(); ++i) {
         if (i == sorted) {
             // More trigrams of two spaces than the first sort took.
@@ -232,8 +240,8 @@ struct SymbolTables {
     // Allocated zeroed, so that only the pages the counts reach are ever
     // touched; left zero after each use.
     uint16_t* counts = static_cast<uint16_t*>(std::calloc(size_t(1) << (3 * kSymbolBits), sizeof(uint16_t)));
-    // Every trigram's index in text order, then the distinct ones with
-    // their counts.
+    // Every trigram's slot in text order, then the distinct ones with
+    // their counts followed by the repeated ones.
     std::vector<uint32_t> used;
     std::vector<std::pair<uint32_t, uint32_t>> distinct;
     ~SymbolTables() { std::free(counts); }
@@ -320,15 +328,18 @@ bool ProfileHeadBySymbols(std::wstring_view text, std::vector<TrigramEntry>* hea
     if (numbering != Numbering::kDone) return false;
     // The distinct trigrams with their counts, each taken where it first
     // occurs and its count emptied there.
-    if (tables.distinct.size() < count) tables.distinct.resize(count);
+    if (tables.distinct.size() < 2 * count) tables.distinct.resize(2 * count);
     uint16_t* const counts = tables.counts;
     const uint32_t* const usedAt = tables.used.data();
     std::pair<uint32_t, uint32_t>* const distinct = tables.distinct.data();
+    std::pair<uint32_t, uint32_t>* const repeatedAt = distinct + count;
     size_t taken = 0;
+    size_t repeatedCount = 0;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t at = usedAt[i];
         if (const uint32_t n = counts[at]) {
             distinct[taken++] = {at, n};
+            if (n > 1) repeatedAt[repeatedCount++] = {at, n};
             counts[at] = 0;
         }
     }
@@ -340,8 +351,7 @@ bool ProfileHeadBySymbols(std::wstring_view text, std::vector<TrigramEntry>* hea
                (uint64_t(codeOf[(at >> kSymbolBits) & kSymbolMask]) << 21) | codeOf[at & kSymbolMask];
     };
     const auto repeated = [&](auto add) {
-        for (size_t i = 0; i < taken; ++i)
-            if (distinct[i].second > 1) add(int32_t(distinct[i].second), keyOf(distinct[i].first));
+        for (size_t i = 0; i < repeatedCount; ++i) add(int32_t(repeatedAt[i].second), keyOf(repeatedAt[i].first));
     };
     const auto all = [&](auto add) {
         for (size_t i = 0; i < taken; ++i) add(keyOf(distinct[i].first), int32_t(distinct[i].second));
@@ -360,13 +370,6 @@ bool ProfileHead(std::wstring_view text, std::vector<TrigramEntry>* head) {
 }
 
 }  // namespace
-
-wchar_t CLanguageGuesser::FoldCase(wchar_t ch) {
-    if ((ch >= L'A' && ch <= L'Z') || (ch >= 0x00C0 && ch <= 0x00DE && ch != 0x00D7)) {
-        return ch + 0x20;
-    }
-    return ch;
-}
 
 const char* CLanguageGuesser::Guess(const wchar_t* text) const {
     const LanguageData& data = GetLanguageData();
@@ -492,6 +495,10 @@ int32_t CLanguageGuesser::Distance(const std::vector<TrigramEntry>& profile,
     const auto find = [&](const Trigram& t) -> const TrigramEntry* {
         uint64_t key = 0;
         if (byKey && PackTrigram(t[0], t[1], t[2], &key)) {
+            if (!model.keySlots.empty()) {
+                const int64_t at = model.FindKey(key);
+                return at < 0 ? nullptr : &model.trigrams[static_cast<size_t>(at)];
+            }
             auto found = std::lower_bound(model.keys.begin(), model.keys.end(), key);
             if (found == model.keys.end() || *found != key) return nullptr;
             return &model.trigrams[static_cast<size_t>(found - model.keys.begin())];

@@ -33,7 +33,10 @@ public:
     // The lower case the guess and the trigram models use: A to Z and the
     // Latin-1 capitals (U+00C0 to U+00DE but U+00D7) fold; every other code
     // point stays as it is. It depends on no locale.
-    static wchar_t FoldCase(wchar_t ch);
+    static wchar_t FoldCase(wchar_t ch) {
+        const bool capital = (ch >= L'A' && ch <= L'Z') || (ch >= 0x00C0 && ch <= 0x00DE && ch != 0x00D7);
+        return capital ? ch + 0x20 : ch;
+    }
 
     // The names of the blocks that make up 40 % or more of the text's
     // characters (Basic Latin from 15 %), in block order, without separator.

@@ -366,8 +366,8 @@ TEST_F(LanguageGuesserBundle, TheGuessedProfileHeadIsTheWholeProfilesStart) {
     }
 }
 
-// A loaded model is searched by its packed keys: the distances are those
-// found through its trigrams, for the profiles of English and German
+// A loaded model is searched by its packed keys, hashed or in order: the
+// distances are those found through its trigrams, for the profiles of English and German
 // prefixes and of one with characters past the Basic Multilingual Plane.
 TEST_F(LanguageGuesserBundle, DistancesByPackedKeysAreThoseByTrigrams) {
     const std::wstring text =
@@ -378,11 +378,16 @@ TEST_F(LanguageGuesserBundle, DistancesByPackedKeysAreThoseByTrigrams) {
     size_t compared = 0;
     for (const TrigramModel& model : data.trigramModels) {
         ASSERT_EQ(model.keys.size(), model.trigrams.size());
+        ASSERT_FALSE(model.keySlots.empty());
         TrigramModel plain = model;
         plain.keys.clear();
+        plain.IndexKeys();
+        TrigramModel ordered = model;
+        ordered.keySlots.clear();
         for (size_t length = 3; length <= text.size(); length += 5) {
             const std::vector<TrigramEntry> profile = m_guesser.BuildProfile(text.substr(0, length));
             ASSERT_EQ(m_guesser.Distance(profile, plain), m_guesser.Distance(profile, model)) << model.code << " " << length;
+            ASSERT_EQ(m_guesser.Distance(profile, plain), m_guesser.Distance(profile, ordered)) << model.code << " " << length;
             ++compared;
         }
     }
