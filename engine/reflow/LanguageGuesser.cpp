@@ -146,7 +146,9 @@ void ProfileHeadOf(Repeated repeated, All all, std::vector<TrigramEntry>* head) 
     first.clear();
     all([&](uint64_t key, int32_t n) { first.emplace_back(key, n); });
     const size_t kept = std::min(first.size(), kProfileEntries);
-    std::partial_sort(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(kept), first.end());
+    const auto keptEnd = first.begin() + static_cast<std::ptrdiff_t>(kept);
+    if (kept < first.size()) std::nth_element(first.begin(), keptEnd, first.end());
+    std::sort(first.begin(), keptEnd);
     for (size_t i = 0; i < kept; ++i)
         if (first[i].second == 1 && !take(first[i].first, 1)) return;
 }
@@ -372,16 +374,18 @@ bool ProfileHead(std::wstring_view text, std::vector<TrigramEntry>* head) {
 }  // namespace
 
 const char* CLanguageGuesser::Guess(const wchar_t* text) const {
+    return Guess(text ? std::wstring_view(text) : std::wstring_view());
+}
+
+const char* CLanguageGuesser::Guess(std::wstring_view given) const {
     const LanguageData& data = GetLanguageData();
     if (data.blockNames.empty() || data.trigramModels.empty()) return kChinese;
+    // The text ends at a null character, as a zero-terminated one does.
+    given = given.substr(0, given.find(L'\0'));
     // The lower case text in the thread's buffer, folded as it is copied.
     thread_local std::wstring lower;
-    lower.clear();
-    if (text) {
-        const std::wstring_view given(text);
-        lower.resize(given.size());
-        std::transform(given.begin(), given.end(), lower.begin(), [](wchar_t ch) { return FoldCase(ch); });
-    }
+    lower.resize(given.size());
+    std::transform(given.begin(), given.end(), lower.begin(), [](wchar_t ch) { return FoldCase(ch); });
     if (lower.size() < kMinGuessLength) return kChinese;
     return GuessByBlocks(DominantBlocks(lower), [&](const std::vector<std::string>& candidates) {
         thread_local std::vector<TrigramEntry> head;

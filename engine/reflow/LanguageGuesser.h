@@ -29,6 +29,9 @@ public:
     // The code stays valid until the language
     // data is released. A null text counts as empty.
     const char* Guess(const wchar_t* text) const;
+    // The same of a text that ends at its view's end or its first null
+    // character, whichever comes first.
+    const char* Guess(std::wstring_view text) const;
 
     // The lower case the guess and the trigram models use: A to Z and the
     // Latin-1 capitals (U+00C0 to U+00DE but U+00D7) fold; every other code

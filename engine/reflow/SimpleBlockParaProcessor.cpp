@@ -176,7 +176,7 @@ void CSimpleBlockParaProcessor::RaiseLineValues() {
     m_aboveExtent = std::max(m_aboveExtent, m_engine->GetLineHeight() + m_engine->GetDescent());
 }
 
-int32_t CSimpleBlockParaProcessor::LayoutParagraph(const std::wstring& text, int32_t indentFlag,
+int32_t CSimpleBlockParaProcessor::LayoutParagraph(std::wstring_view text, int32_t indentFlag,
                                                    const char* language, int32_t flags) {
     m_current = 0;
     m_lineStart = 0;
@@ -185,7 +185,7 @@ int32_t CSimpleBlockParaProcessor::LayoutParagraph(const std::wstring& text, int
     m_previousDescent = m_previousLineHeight = 0;
     m_selectedWideFlag = -1;
     m_language = language ? language : "zh";
-    m_text = text;
+    m_text.assign(text.data(), text.size());
     m_recording = (flags & 1) == 0;
     if (!m_engine) return kFontFailed;
 

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CMPFontEngineDecorator;
@@ -113,7 +114,7 @@ public:
     // paragraph starts here (its first line is indented); flags bit 0:
     // counting only (no records, no alignment). kParagraphDone, kFrameFull or
     // kFontFailed.
-    int32_t LayoutParagraph(const std::wstring& text, int32_t indentFlag, const char* language,
+    int32_t LayoutParagraph(std::wstring_view text, int32_t indentFlag, const char* language,
                             int32_t flags);
 
     // Where the paragraph ended: the last line's baseline and descent, and

@@ -243,6 +243,20 @@ TEST_F(LanguageGuesserBundle, ParagraphsOutsideTheTrainingText) {
     }
 }
 
+// A view is guessed as the zero-terminated text it starts: up to its end
+// or a null character inside it, whichever comes first.
+TEST_F(LanguageGuesserBundle, AViewIsGuessedUpToItsFirstNullCharacter) {
+    const std::wstring english = L"The train was late again this morning, so I read the newspaper on the platform.";
+    const std::wstring german = L"Der Zug hatte heute Morgen wieder Versp\u00e4tung, also las ich die Zeitung dort.";
+    const std::wstring texts[] = {english, german, english + L'\0' + german + german, german + L'\0' + english,
+                                  std::wstring(L"short") + L'\0' + english};
+    for (const std::wstring& text : texts) {
+        EXPECT_STREQ(m_guesser.Guess(text.c_str()), m_guesser.Guess(std::wstring_view(text))) << reflowtest::Utf8(text.c_str());
+    }
+    EXPECT_STREQ("de", m_guesser.Guess(std::wstring_view(german + L'\0' + english)));
+    EXPECT_STREQ("zh", m_guesser.Guess(std::wstring_view(std::wstring(L"short") + L'\0' + english)));
+}
+
 // The guess compares the first entries of the text's profile with the
 // models: over every length of Latin texts (English, German, runs of
 // spaces, trigrams that all occur once, counts that tie) it gives what the
