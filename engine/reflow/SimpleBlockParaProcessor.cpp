@@ -375,16 +375,20 @@ bool CSimpleBlockParaProcessor::CountsByAdvances() const {
            !(m_fontHasKerning && !m_fontHasVerticalMetrics);
 }
 
+double* CSimpleBlockParaProcessor::AdvancesOfPage(uint32_t page) {
+    std::unique_ptr<AdvancePage>& held = m_advancePages[page];
+    if (!held) held = std::make_unique<AdvancePage>();
+    if (held->stamp != m_advanceStamp) {
+        held->advances.fill(std::numeric_limits<double>::quiet_NaN());
+        held->stamp = m_advanceStamp;
+    }
+    return held->advances.data();
+}
+
 double CSimpleBlockParaProcessor::MeasureAdvance(wchar_t ch) {
     const uint32_t code = static_cast<uint32_t>(ch);
     if (code >= 0x10000) return m_engine->GetCharAdvance(ch);
-    std::unique_ptr<AdvancePage>& page = m_advancePages[code >> 8];
-    if (!page) page = std::make_unique<AdvancePage>();
-    if (page->stamp != m_advanceStamp) {
-        page->advances.fill(std::numeric_limits<double>::quiet_NaN());
-        page->stamp = m_advanceStamp;
-    }
-    double& advance = page->advances[code & 0xFF];
+    double& advance = AdvancesOfPage(code >> 8)[code & 0xFF];
     if (std::isnan(advance)) advance = m_engine->GetCharAdvance(ch);
     return advance;
 }
@@ -401,6 +405,19 @@ int32_t CSimpleBlockParaProcessor::FillLineByAdvances(int32_t flags, double pen)
     const size_t size = m_text.size();
     const bool tabs = m_tabEms >= 0;
     const double tab = m_tabEms * m_fontSize;
+    // The advances of the page of codes the last character came from.
+    uint32_t page = 0x100;
+    const double* advances = nullptr;
+    const auto advanceOf = [&](wchar_t ch) {
+        const uint32_t code = static_cast<uint32_t>(ch);
+        if (code >= 0x10000) return m_engine->GetCharAdvance(ch);
+        if (code >> 8 != page) {
+            page = code >> 8;
+            advances = AdvancesOfPage(page);
+        }
+        const double advance = advances[code & 0xFF];
+        return std::isnan(advance) ? MeasureAdvance(ch) : advance;
+    };
     for (size_t current = m_current; current < size; ++current) {
         const wchar_t ch = text[current];
         if (ch == L'\n' || ch == L'\r') {
@@ -408,7 +425,7 @@ int32_t CSimpleBlockParaProcessor::FillLineByAdvances(int32_t flags, double pen)
             continue;
         }
         const double position = pen;
-        pen += ch == L'\t' && tabs ? tab : AdvanceOf(ch);
+        pen += ch == L'\t' && tabs ? tab : advanceOf(ch);
         if (pen > width) {
             m_current = current;
             const int32_t code = FinishLine(FindBreak(), flags, position, pen);
@@ -479,7 +496,7 @@ size_t CSimpleBlockParaProcessor::FirstBreakReach() const {
     return reach < static_cast<double>(m_text.size()) ? static_cast<size_t>(reach) : m_text.size();
 }
 
-uint8_t CSimpleBlockParaProcessor::BreakStatus(size_t index) {
+uint8_t CSimpleBlockParaProcessor::FindBreakStatus(size_t index) {
     if (index >= m_text.size()) return index < m_breakStatus.size() ? m_breakStatus[index] : 255;
     if (m_breakStatus[index] != 255) return m_breakStatus[index];
     // Most statuses a line asks for lie at its end: they are found from a

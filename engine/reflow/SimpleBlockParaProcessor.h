@@ -148,25 +148,22 @@ private:
     int32_t FillLineByAdvances(int32_t flags, double pen);
     // The selected font's advance of a character, read from the engine once
     // per font (ForgetAdvances starts over).
-    double AdvanceOf(wchar_t ch) {
-        const uint32_t code = static_cast<uint32_t>(ch);
-        if (code < 0x10000) {
-            const AdvancePage* page = m_advancePages[code >> 8].get();
-            if (page && page->stamp == m_advanceStamp) {
-                const double advance = page->advances[code & 0xFF];
-                if (!std::isnan(advance)) return advance;
-            }
-        }
-        return MeasureAdvance(ch);
-    }
-    // AdvanceOf when the advance is not read yet: asks the engine.
     double MeasureAdvance(wchar_t ch);
+    // The advances read of a page of 256 codes of the Basic Multilingual
+    // Plane, NaN where none is read yet; they stay where they are until
+    // ForgetAdvances.
+    double* AdvancesOfPage(uint32_t page);
     void ForgetAdvances() { ++m_advanceStamp; }
     void PlaceLineOnBaseline();
     size_t FindBreak();
     // The line-break status after the character at index (LINEBREAK_...;
     // 255 past the text), found on first need.
-    uint8_t BreakStatus(size_t index);
+    uint8_t BreakStatus(size_t index) {
+        if (index < m_text.size() && m_breakStatus[index] != 255) return m_breakStatus[index];
+        return FindBreakStatus(index);
+    }
+    // BreakStatus of a status not found yet, or past the text.
+    uint8_t FindBreakStatus(size_t index);
     // Finds the statuses over the text's first `length` characters.
     void FindBreaks(size_t length);
     // Finds the statuses of text[first, end) walking from first, which is
@@ -266,7 +263,7 @@ private:
     bool m_quickFitting = true;
     bool m_fitByAdvances = false;
 
-    // The advances AdvanceOf read, in pages of 256 codes of the Basic
+    // The advances MeasureAdvance read, in pages of 256 codes of the Basic
     // Multilingual Plane; a page of an older stamp holds none.
     struct AdvancePage {
         uint32_t stamp = 0;
