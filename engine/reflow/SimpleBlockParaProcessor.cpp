@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -375,22 +374,30 @@ bool CSimpleBlockParaProcessor::CountsByAdvances() const {
            !(m_fontHasKerning && !m_fontHasVerticalMetrics);
 }
 
-double* CSimpleBlockParaProcessor::AdvancesOfPage(uint32_t page) {
+CSimpleBlockParaProcessor::AdvancePage& CSimpleBlockParaProcessor::PageOfAdvances(uint32_t page) {
     std::unique_ptr<AdvancePage>& held = m_advancePages[page];
     if (!held) held = std::make_unique<AdvancePage>();
-    if (held->stamp != m_advanceStamp) {
-        held->advances.fill(std::numeric_limits<double>::quiet_NaN());
-        held->stamp = m_advanceStamp;
-    }
-    return held->advances.data();
+    return *held;
+}
+
+void CSimpleBlockParaProcessor::ForgetAdvances() {
+    if (++m_advanceStamp != 0) return;
+    // The stamps came round: every one kept is from before.
+    for (std::unique_ptr<AdvancePage>& page : m_advancePages)
+        if (page) page->stamps.fill(0);
+    m_advanceStamp = 1;
 }
 
 double CSimpleBlockParaProcessor::MeasureAdvance(wchar_t ch) {
     const uint32_t code = static_cast<uint32_t>(ch);
     if (code >= 0x10000) return m_engine->GetCharAdvance(ch);
-    double& advance = AdvancesOfPage(code >> 8)[code & 0xFF];
-    if (std::isnan(advance)) advance = m_engine->GetCharAdvance(ch);
-    return advance;
+    AdvancePage& page = PageOfAdvances(code >> 8);
+    const size_t slot = code & 0xFF;
+    if (page.stamps[slot] != m_advanceStamp) {
+        page.advances[slot] = m_engine->GetCharAdvance(ch);
+        page.stamps[slot] = m_advanceStamp;
+    }
+    return page.advances[slot];
 }
 
 // FillLine's loop with what CountsByAdvances rules out left out: each
@@ -406,17 +413,18 @@ int32_t CSimpleBlockParaProcessor::FillLineByAdvances(int32_t flags, double pen)
     const bool tabs = m_tabEms >= 0;
     const double tab = m_tabEms * m_fontSize;
     // The advances of the page of codes the last character came from.
+    const uint32_t stamp = m_advanceStamp;
     uint32_t page = 0x100;
-    const double* advances = nullptr;
+    const AdvancePage* held = nullptr;
     const auto advanceOf = [&](wchar_t ch) {
         const uint32_t code = static_cast<uint32_t>(ch);
         if (code >= 0x10000) return m_engine->GetCharAdvance(ch);
         if (code >> 8 != page) {
             page = code >> 8;
-            advances = AdvancesOfPage(page);
+            held = &PageOfAdvances(page);
         }
-        const double advance = advances[code & 0xFF];
-        return std::isnan(advance) ? MeasureAdvance(ch) : advance;
+        const size_t slot = code & 0xFF;
+        return held->stamps[slot] == stamp ? held->advances[slot] : MeasureAdvance(ch);
     };
     for (size_t current = m_current; current < size; ++current) {
         const wchar_t ch = text[current];

@@ -149,11 +149,11 @@ private:
     // The selected font's advance of a character, read from the engine once
     // per font (ForgetAdvances starts over).
     double MeasureAdvance(wchar_t ch);
-    // The advances read of a page of 256 codes of the Basic Multilingual
-    // Plane, NaN where none is read yet; they stay where they are until
-    // ForgetAdvances.
-    double* AdvancesOfPage(uint32_t page);
-    void ForgetAdvances() { ++m_advanceStamp; }
+    // The advances of a page of 256 codes of the Basic Multilingual Plane;
+    // the page stays where it is.
+    struct AdvancePage;
+    AdvancePage& PageOfAdvances(uint32_t page);
+    void ForgetAdvances();
     void PlaceLineOnBaseline();
     size_t FindBreak();
     // The line-break status after the character at index (LINEBREAK_...;
@@ -264,10 +264,12 @@ private:
     bool m_fitByAdvances = false;
 
     // The advances MeasureAdvance read, in pages of 256 codes of the Basic
-    // Multilingual Plane; a page of an older stamp holds none.
+    // Multilingual Plane: an advance holds while its stamp is the current
+    // one, so forgetting them all (at every block, which sets the engine's
+    // script hint) costs no pass over the pages.
     struct AdvancePage {
-        uint32_t stamp = 0;
         std::array<double, 256> advances{};
+        std::array<uint32_t, 256> stamps{};
     };
     std::array<std::unique_ptr<AdvancePage>, 256> m_advancePages;
     uint32_t m_advanceStamp = 1;
