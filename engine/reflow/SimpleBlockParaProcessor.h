@@ -18,7 +18,6 @@
 #include "reflow/VeskEnviroment.h"
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -147,7 +146,7 @@ private:
     // the same glyphs, the same break and finish.
     int32_t FillLineByAdvances(int32_t flags, double pen);
     // The selected font's advance of a character, read from the engine once
-    // per font (ForgetAdvances starts over).
+    // between two ForgetAdvances (a change of fonts or size).
     double MeasureAdvance(wchar_t ch);
     // The advances of a page of 256 codes of the Basic Multilingual Plane;
     // the page stays where it is.
