@@ -1,8 +1,12 @@
 #include "reflow/LineBreaking.h"
 
 #include <linebreak.h>
+extern "C" {
+#include <linebreakdef.h>
+}
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,6 +83,50 @@ QuickBreaks& QuickBreaksFor(const char* language) {
 }
 
 }  // namespace
+
+namespace {
+
+// The characters of the Basic Multilingual Plane that some language breaks
+// otherwise, one bit each, and the lowest of them: those a language gives a
+// class of its own, and the ambiguous ones, which break as ideographs in
+// Chinese, Japanese and Korean and as letters elsewhere. One past that plane
+// makes every character past it count as one.
+struct LanguageMarks {
+    std::array<uint64_t, 0x10000 / 64> bits{};
+    uint32_t lowest = 0x110000;
+    bool pastPlane = false;
+
+    LanguageMarks() {
+        for (const LineBreakPropertiesLang* entry = lb_prop_lang_map; entry->lang; ++entry)
+            for (const LineBreakProperties* range = entry->lbp; range->prop != LBP_Undefined; ++range)
+                Mark(*range);
+        for (const LineBreakProperties* range = lb_prop_default; range->prop != LBP_Undefined; ++range)
+            if (range->prop == LBP_AI) Mark(*range);
+    }
+
+    void Mark(const LineBreakProperties& range) {
+        lowest = std::min<uint32_t>(lowest, range.start);
+        for (uint32_t code = range.start; code <= range.end; ++code) {
+            if (code >= 0x10000) {
+                pastPlane = true;
+                return;
+            }
+            bits[code >> 6] |= uint64_t{1} << (code & 63);
+        }
+    }
+};
+
+}  // namespace
+
+bool VeskBreaksDependOnLanguage(const wchar_t* text, size_t count) {
+    static const LanguageMarks marks;
+    for (size_t i = 0; i < count; ++i) {
+        const auto code = static_cast<uint32_t>(text[i]);
+        if (code < marks.lowest) continue;
+        if (code >= 0x10000 ? marks.pastPlane : (marks.bits[code >> 6] >> (code & 63)) & 1) return true;
+    }
+    return false;
+}
 
 bool VeskIsLineBreakRestart(const wchar_t* text, size_t at) { return at == 0 || FreshKind(text[at]) != kNotFresh; }
 

@@ -175,21 +175,50 @@ void CSimpleBlockParaProcessor::RaiseLineValues() {
     m_aboveExtent = std::max(m_aboveExtent, m_engine->GetLineHeight() + m_engine->GetDescent());
 }
 
+const char* CSimpleBlockParaProcessor::Language() {
+    if (!m_languageKnown) {
+        const char* code = m_languageSource ? m_languageSource->Language() : nullptr;
+        m_language = code ? code : "zh";
+        m_languageKnown = true;
+    }
+    return m_language.c_str();
+}
+
+bool CSimpleBlockParaProcessor::HyphenationAvailable() {
+    if (m_hyphenationMode == kHyphenationAutomatic && !m_hyphenationFollowed) {
+        m_hyphenationAvailable = m_hyphenator.SetLanguageByCode(Language()) == 1;
+        m_hyphenationFollowed = true;
+    }
+    return m_hyphenationAvailable;
+}
+
 int32_t CSimpleBlockParaProcessor::LayoutParagraph(std::wstring_view text, int32_t indentFlag,
                                                    const char* language, int32_t flags) {
+    struct Fixed final : LanguageSource {
+        const char* code = nullptr;
+        const char* Language() override { return code; }
+    } fixed;
+    fixed.code = language;
+    return LayoutParagraph(text, indentFlag, fixed, flags);
+}
+
+int32_t CSimpleBlockParaProcessor::LayoutParagraph(std::wstring_view text, int32_t indentFlag,
+                                                   LanguageSource& language, int32_t flags) {
     m_current = 0;
     m_lineStart = 0;
     m_baseline = m_previousBaseline = m_top;
     m_maxAscent = m_minDescent = m_maxLineHeight = m_aboveExtent = 0;
     m_previousDescent = m_previousLineHeight = 0;
     m_selectedWideFlag = -1;
-    m_language = language ? language : "zh";
+    m_languageSource = &language;
+    m_languageKnown = false;
+    m_hyphenationFollowed = false;
     m_text.assign(text.data(), text.size());
     m_recording = (flags & 1) == 0;
     if (!m_engine) return kFontFailed;
-
-    if (m_hyphenationMode == kHyphenationAutomatic)
-        m_hyphenationAvailable = m_hyphenator.SetLanguageByCode(m_language.c_str()) == 1;
+    // A text whose characters break alike in every language needs no
+    // language for its breaks (most paragraphs of a Latin book).
+    m_breaksNeedLanguage = VeskBreaksDependOnLanguage(m_text.c_str(), m_text.size());
 
     // The breaks are found as far as the lines reach (a page seldom takes
     // a long paragraph whole).
@@ -484,7 +513,8 @@ void CSimpleBlockParaProcessor::FindBreaksFrom(size_t first, size_t end) {
     if (first >= end) return;
     // The walk ends the text it is given at end: the status after its last
     // character is the whole text's only at the text's end.
-    VeskFindLineBreaksQuick(m_text.c_str() + first, end - first, m_language.c_str(), m_scratchStatus.data());
+    VeskFindLineBreaksQuick(m_text.c_str() + first, end - first, m_breaksNeedLanguage ? Language() : nullptr,
+                            m_scratchStatus.data());
     const size_t known = end == m_text.size() ? end : end - 1;
     std::copy(m_scratchStatus.begin(), m_scratchStatus.begin() + std::ptrdiff_t(known - first),
               m_breakStatus.begin() + std::ptrdiff_t(first));
