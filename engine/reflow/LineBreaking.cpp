@@ -58,13 +58,21 @@ int FreshKind(wchar_t ch) {
 constexpr wchar_t kKindSample[2] = {L'a', 0x4E2D};
 constexpr uint8_t kUnknown = 255;
 
+// Two ASCII characters between two of the kinds (", " or ". " between
+// words) take their statuses together from a table of 128 by 128.
+constexpr uint32_t kPairLimit = 128;
+constexpr uint16_t kUnknownPair = 0xFFFF;
+
 // The statuses found for a language, each on first need: after a
 // character of each kind, before each character of the Basic Multilingual
-// Plane; and after each such character between two of the kinds.
+// Plane; after each such character between two of the kinds; and after
+// each of two ASCII characters between two of the kinds (the first status
+// in the low byte).
 struct QuickBreaks {
     std::string language;
     std::vector<uint8_t> before[2];
     std::vector<uint8_t> between[2][2];
+    std::vector<uint16_t> pairBetween[2][2];
 };
 
 QuickBreaks& QuickBreaksFor(const char* language) {
@@ -76,7 +84,10 @@ QuickBreaks& QuickBreaksFor(const char* language) {
     entry->language = wanted;
     for (int kind = 0; kind < 2; ++kind) {
         entry->before[kind].assign(0x10000, kUnknown);
-        for (int next = 0; next < 2; ++next) entry->between[kind][next].assign(0x10000, kUnknown);
+        for (int next = 0; next < 2; ++next) {
+            entry->between[kind][next].assign(0x10000, kUnknown);
+            entry->pairBetween[kind][next].assign(kPairLimit * kPairLimit, kUnknownPair);
+        }
     }
     known.push_back(std::move(entry));
     return *known.back();
@@ -168,6 +179,25 @@ void VeskFindLineBreaksQuick(const wchar_t* text, size_t count, const char* lang
         }
         return found;
     };
+    // The statuses after text[i] and text[i + 1], two ASCII characters
+    // not of a kind between two that are; kUnknownPair for any other.
+    const auto knownPair = [&](size_t i) -> uint16_t {
+        if (i == 0 || i + 2 >= count) return kUnknownPair;
+        const auto first = static_cast<uint32_t>(text[i]);
+        const auto second = static_cast<uint32_t>(text[i + 1]);
+        if (first >= kPairLimit || second >= kPairLimit || FreshKind(text[i + 1]) != kNotFresh) return kUnknownPair;
+        const int before = FreshKind(text[i - 1]);
+        const int after = FreshKind(text[i + 2]);
+        if (before == kNotFresh || after == kNotFresh) return kUnknownPair;
+        uint16_t& found = quick.pairBetween[before][after][first * kPairLimit + second];
+        if (found == kUnknownPair) {
+            const wchar_t four[4] = {kKindSample[before], text[i], text[i + 1], kKindSample[after]};
+            uint8_t statuses[4];
+            VeskFindLineBreaks(four, 4, language, statuses);
+            found = static_cast<uint16_t>(statuses[1] | statuses[2] << 8);
+        }
+        return found;
+    };
     // The rest is walked from the character of a kind before it (or the
     // text's start) through the character after it.
     size_t runStart = count;
@@ -180,6 +210,13 @@ void VeskFindLineBreaksQuick(const wchar_t* text, size_t count, const char* lang
     for (size_t i = 0; i + 1 < count; ++i) {
         const uint8_t found = known(i);
         if (found == kUnknown) {
+            const uint16_t pair = knownPair(i);
+            if (pair != kUnknownPair) {
+                if (runStart != count) walk(i);
+                status[i] = static_cast<uint8_t>(pair & 0xFF);
+                status[++i] = static_cast<uint8_t>(pair >> 8);
+                continue;
+            }
             if (runStart == count) runStart = i;
             continue;
         }

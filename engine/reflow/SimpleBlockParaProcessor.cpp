@@ -216,9 +216,6 @@ int32_t CSimpleBlockParaProcessor::LayoutParagraph(std::wstring_view text, int32
     m_text.assign(text.data(), text.size());
     m_recording = (flags & 1) == 0;
     if (!m_engine) return kFontFailed;
-    // A text whose characters break alike in every language needs no
-    // language for its breaks (most paragraphs of a Latin book).
-    m_breaksNeedLanguage = VeskBreaksDependOnLanguage(m_text.c_str(), m_text.size());
 
     // The breaks are found as far as the lines reach (a page seldom takes
     // a long paragraph whole).
@@ -513,8 +510,11 @@ void CSimpleBlockParaProcessor::FindBreaksFrom(size_t first, size_t end) {
     if (first >= end) return;
     // The walk ends the text it is given at end: the status after its last
     // character is the whole text's only at the text's end.
-    VeskFindLineBreaksQuick(m_text.c_str() + first, end - first, m_breaksNeedLanguage ? Language() : nullptr,
-                            m_scratchStatus.data());
+    // Characters that break alike in every language (most of a Latin book)
+    // need no language for their breaks.
+    const wchar_t* walked = m_text.c_str() + first;
+    const char* language = VeskBreaksDependOnLanguage(walked, end - first) ? Language() : nullptr;
+    VeskFindLineBreaksQuick(walked, end - first, language, m_scratchStatus.data());
     const size_t known = end == m_text.size() ? end : end - 1;
     std::copy(m_scratchStatus.begin(), m_scratchStatus.begin() + std::ptrdiff_t(known - first),
               m_breakStatus.begin() + std::ptrdiff_t(first));

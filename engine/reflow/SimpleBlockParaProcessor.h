@@ -258,7 +258,6 @@ private:
     LanguageSource* m_languageSource = nullptr;
     bool m_languageKnown = false;
     bool m_hyphenationFollowed = false;  // automatic hyphenation took this paragraph's language
-    bool m_breaksNeedLanguage = true;    // the paragraph holds a character some language breaks otherwise
 
     size_t m_current = 0;
     size_t m_lineStart = 0;

@@ -118,7 +118,7 @@ TEST(LineBreaking, AWalkFromARestartFindsTheWholeTextsBreaks) {
 // its own, a table reused across texts (its statuses found on first need)
 // and a text that ends, starts or is only a character of a kind; and for
 // every Latin letter and common ideograph before and after characters of
-// each class.
+// each class; and every two ASCII characters between them.
 TEST(LineBreaking, QuickStatusesAreTheLibrarysOwn) {
     const std::wstring alphabet = std::wstring(kMixedAlphabet) + L"abc xyz QRS \u4E00\u6587\u9FA5\u0430 \u05D0\u00E9\uFFFF";
     const auto expectSame = [](const std::wstring& text, const char* language) {
@@ -141,6 +141,20 @@ TEST(LineBreaking, QuickStatusesAreTheLibrarysOwn) {
     for (wchar_t ch = L'A'; ch <= L'z'; ++ch)
         if (std::iswalpha(ch)) kinds.push_back(ch);
     for (wchar_t ch = 0x4E00; ch <= 0x9FFF; ++ch) kinds.push_back(ch);
+    // Every two ASCII characters between a letter or an ideograph and
+    // another, and three of them, which the library walks.
+    std::wstring pairs;
+    for (wchar_t before : {L'a', L'\u4E2D'}) {
+        for (wchar_t after : {L'Z', L'\u9FA5'}) {
+            for (wchar_t first = 1; first < 128; ++first) {
+                for (wchar_t second = 1; second < 128; ++second) {
+                    for (wchar_t ch : {before, first, second, after}) pairs.push_back(ch);
+                    if (second == L'"') pairs += {before, first, second, L' ', after};
+                }
+            }
+        }
+    }
+    for (const char* language : {"en", "de", "zh", "ja", ""}) EXPECT_TRUE(expectSame(pairs, language)) << language;
     for (const char* language : {"en", "zh", "ja"}) {
         for (wchar_t follower : followers) {
             std::wstring text;
