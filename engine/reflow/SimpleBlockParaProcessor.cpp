@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 namespace {
 
@@ -520,8 +521,13 @@ void CSimpleBlockParaProcessor::FindBreaksFrom(size_t first, size_t end) {
               m_breakStatus.begin() + std::ptrdiff_t(first));
     // A slash before a Latin character (a web address, a date) is no break,
     // and justification adds no space after it either.
-    for (size_t i = first; i < known && i + 1 < m_text.size(); ++i) {
-        if (m_text[i] == L'/' && static_cast<uint32_t>(m_text[i + 1]) <= 255) m_breakStatus[i] = 2;
+    const wchar_t* chars = m_text.c_str();
+    const size_t last = std::min(known, m_text.size() - 1);
+    for (size_t i = first; i < last; ++i) {
+        const wchar_t* slash = std::wmemchr(chars + i, L'/', last - i);
+        if (!slash) break;
+        i = static_cast<size_t>(slash - chars);
+        if (static_cast<uint32_t>(chars[i + 1]) <= 255) m_breakStatus[i] = 2;
     }
 }
 

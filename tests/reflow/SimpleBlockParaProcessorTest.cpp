@@ -89,6 +89,8 @@ TEST(SimpleParagraphLines, BreaksAfterASlashOnlyBeforeACharacterBeyondLatin1) {
         {L"ab cd/ef", 35, {L"ab ", L"cd/ef"}},
         // Nothing else fits: the address breaks where the line is full.
         {L"cd/efghijkl", 40, {L"cd/efghi", L"jkl"}},
+        // Every slash of the text, not the first one alone.
+        {L"a/b c/d/efgh/ij", 35, {L"a/b ", L"c/d/efg", L"h/ij"}},
         // Before an ideograph the slash is an ordinary break.
         {L"ab cd/中", 35, {L"ab cd/", L"中"}},
     };
