@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "OutputTestSupport.h"
 #include "support/ImageFixtures.h"
@@ -642,49 +644,74 @@ TEST(DPKOutputSystemTest, GlyphMasksInAColour) {
 // the clip cuts goes through Cairo: both must give the same pixels, on the
 // page and on a layer (whose pixels keep their alpha), over opaque and
 // translucent backgrounds, in opaque and translucent colours and at every
-// coverage.
+// coverage; and rows with runs of no and of whole coverage that start on
+// and off a multiple of eight pixels, in widths that are not one.
 TEST(DPKOutputSystemTest, GlyphMasksComposeAlikeInsideAndAcrossTheClip) {
-    constexpr int kWidth = 64, kHeight = 4, kPageWidth = kWidth + 6, kPageHeight = kHeight + 2;
-    std::vector<uint8_t> coverage(size_t(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) coverage[size_t(y * kWidth + x)] = uint8_t((x * 4 + y * 61) & 0xFF);
-    const CPKGlyphBitmap glyph{0, kWidth, kHeight, kWidth, coverage.data()};
+    struct Mask {
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> coverage;
+    };
+    // Rows drawn as '.' for no coverage, '#' whole, '-' 1, '+' 254 and '~' 126.
+    const auto drawn = [](std::vector<std::string> rows) {
+        Mask mask{int(rows[0].size()), int(rows.size()), {}};
+        for (const std::string& row : rows)
+            for (char code : row)
+                mask.coverage.push_back(code == '#' ? 255 : code == '-' ? 1 : code == '+' ? 254 : code == '~' ? 126 : 0);
+        return mask;
+    };
+    Mask gradient{64, 4, {}};
+    for (int y = 0; y < gradient.height; ++y)
+        for (int x = 0; x < gradient.width; ++x) gradient.coverage.push_back(uint8_t((x * 4 + y * 61) & 0xFF));
+    const Mask masks[] = {gradient,
+                          drawn({"................################~~~~~~~~~~~~~",
+                                 "...########........########.......######.....",
+                                 "#############################################",
+                                 "--------++++++++-+-+-+-+########........#-#-#",
+                                 "#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#",
+                                 "........................................##.#."}),
+                          drawn({"#######", ".......", "#.#+-~#"})};
     struct Background {
         uint32_t colour;
         bool layer;
     };
     const Background backgrounds[] = {{0xFFFFFFFF, false}, {0xFF2040C0, false}, {0xFF2040C0, true},
                                       {0x80804020, true},  {0x00000000, true},  {0xC0A08000, true}};
-    const uint32_t colours[] = {0xFF000000, 0x80FF0000, 0xC0336699, 0x10FFFFFF};
-    // The pixels after the glyph is drawn, its last column clipped away or not.
-    const auto draw = [&](const Background& background, uint32_t colour, bool cut) {
-        CanvasPage page(kPageWidth, kPageHeight, background.colour);
-        std::unique_ptr<IDKOutputImage> layer;
-        if (background.layer) {
-            layer.reset(page.system.BeginLayer(kPageWidth, kPageHeight));
-            page.Fill(0, 0, kPageWidth, kPageHeight, background.colour);
-        }
-        const __DK_BOX box{0, 0, double(kWidth + 1), double(kPageHeight)};
-        if (cut)
-            page.system.ClipRect(page.canvas, &box, 1);
-        page.system.DrawGlyphMask(page.canvas, &glyph, 2, 1, colour);
-        std::vector<uint32_t> pixels;
-        for (int y = 0; y < kPageHeight; ++y)
-            for (int x = 0; x < kPageWidth; ++x)
-                pixels.push_back(layer ? layer->GetBitmap()->Row32(y)[x] : page.At(x, y));
-        if (layer)
-            page.system.EndLayer();
-        return pixels;
-    };
-    for (const Background& background : backgrounds) {
-        for (uint32_t colour : colours) {
-            const std::vector<uint32_t> whole = draw(background, colour, false), cut = draw(background, colour, true);
-            for (int y = 0; y < kPageHeight; ++y)
-                for (int x = 0; x < kWidth + 1; ++x)
-                    ASSERT_EQ(whole[size_t(y * kPageWidth + x)], cut[size_t(y * kPageWidth + x)])
-                        << std::hex << background.colour << " " << colour << std::dec << " at " << x << "," << y;
-            // The clip held: the last column is the background's.
-            EXPECT_EQ(cut[size_t(2 * kPageWidth + kWidth + 1)], cut[size_t(2 * kPageWidth + kWidth + 2)]);
+    const uint32_t colours[] = {0xFF000000, 0x80FF0000, 0xC0336699, 0x10FFFFFF, 0xFF4080C0};
+    for (const Mask& mask : masks) {
+        const int pageWidth = mask.width + 6, pageHeight = mask.height + 2;
+        const CPKGlyphBitmap glyph{0, mask.width, mask.height, mask.width, mask.coverage.data()};
+        // The pixels after the glyph is drawn, its last column clipped away or not.
+        const auto draw = [&](const Background& background, uint32_t colour, bool cut) {
+            CanvasPage page(pageWidth, pageHeight, background.colour);
+            std::unique_ptr<IDKOutputImage> layer;
+            if (background.layer) {
+                layer.reset(page.system.BeginLayer(pageWidth, pageHeight));
+                page.Fill(0, 0, pageWidth, pageHeight, background.colour);
+            }
+            const __DK_BOX box{0, 0, double(mask.width + 1), double(pageHeight)};
+            if (cut)
+                page.system.ClipRect(page.canvas, &box, 1);
+            page.system.DrawGlyphMask(page.canvas, &glyph, 2, 1, colour);
+            std::vector<uint32_t> pixels;
+            for (int y = 0; y < pageHeight; ++y)
+                for (int x = 0; x < pageWidth; ++x)
+                    pixels.push_back(layer ? layer->GetBitmap()->Row32(y)[x] : page.At(x, y));
+            if (layer)
+                page.system.EndLayer();
+            return pixels;
+        };
+        for (const Background& background : backgrounds) {
+            for (uint32_t colour : colours) {
+                const std::vector<uint32_t> whole = draw(background, colour, false), cut = draw(background, colour, true);
+                for (int y = 0; y < pageHeight; ++y)
+                    for (int x = 0; x < mask.width + 1; ++x)
+                        ASSERT_EQ(whole[size_t(y * pageWidth + x)], cut[size_t(y * pageWidth + x)])
+                            << mask.width << " wide: " << std::hex << background.colour << " " << colour << std::dec
+                            << " at " << x << "," << y;
+                // The clip held: the last column is the background's.
+                EXPECT_EQ(cut[size_t(2 * pageWidth + mask.width + 1)], cut[size_t(2 * pageWidth + mask.width + 2)]);
+            }
         }
     }
 }
