@@ -140,6 +140,10 @@ private:
     // canvas's space) straight onto the canvas's pixels when that draws
     // what Cairo would; false when it cannot.
     bool BlendGlyphInPlace(CRenderCanvas* canvas, const CPKGlyphBitmap& glyph, double x, double y);
+    // Composes the image (its corner at x, y in the canvas's space) straight
+    // onto the canvas's pixels through the clip when that draws what Cairo
+    // would; false when it cannot.
+    bool ComposeImageInPlace(CRenderCanvas* canvas, CRenderBitmap& bitmap, double x, double y);
     // The mask decoded and coloured for DrawImageMaskAt, as 32-bit pixels.
     // Masks of glyph size are kept, by their bitmap bytes, colour and raster
     // operation, while the system lives (a page's drawing): a glyph drawn

@@ -10,6 +10,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <pixman.h>
 
 #include "foundation/EosByteOrder.h"
 #include "foundation/Geometry2D.h"
@@ -96,6 +97,24 @@ void BlendCoverageRow(uint32_t* row, const uint8_t* coverage, int32_t width, con
         const uint32_t d = row[k];
         row[k] = add(s & 0x00FF00FF, times(d, rest)) | add((s >> 8) & 0x00FF00FF, times(d >> 8, rest)) << 8;
     }
+}
+
+// The device box of width x height pixels whose corner is at x, y in the
+// canvas's space, when the canvas is ARGB32 and its matrix and the corner
+// place them on whole pixels within the plane; false otherwise.
+bool WholePixelBox(CRenderCanvas* c, double x, double y, int32_t width, int32_t height, cairo_rectangle_int_t* box) {
+    if (cairo_image_surface_get_format(c->Surface()) != CAIRO_FORMAT_ARGB32) return false;
+    const CRenderMatrix& m = c->GetMatrix();
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0))
+        return false;
+    const double left = x + m.x0, top = y + m.y0;
+    const double limit = CRenderRegion::kPlaneLimit;
+    if (left != std::floor(left) || top != std::floor(top) ||
+        !(left > -limit && top > -limit && left + width < limit && top + height < limit)) {
+        return false;
+    }
+    *box = {int32_t(left), int32_t(top), width, height};
+    return true;
 }
 
 // The bitmap of an image decoded for one call, or null.
@@ -439,6 +458,52 @@ void CDPKSkiaOutputSystem::DrawImageWithStencil(CRenderCanvas* canvas, const DKB
                TransferModeOf(m_blendMode), 255);
 }
 
+// An ARGB32 image at whole pixels, unscaled, in normal blending at full
+// opacity, composed over an ARGB32 canvas by pixman one rectangle of the
+// clip at a time: what Cairo's paint composes through that clip (the
+// image's box and the clip's pixels, every pixel the source over the
+// destination), without handing Cairo the clip as a path of its rectangles
+// first, which for a glyph clip of some hundred rectangles cost more than
+// the composing. False when the paint has to go through Cairo.
+bool CDPKSkiaOutputSystem::ComposeImageInPlace(CRenderCanvas* c, CRenderBitmap& bitmap, double x, double y) {
+    cairo_rectangle_int_t box;
+    if (bitmap.GetFormat() != CRenderBitmap::kARGB32 || !WholePixelBox(c, x, y, bitmap.Width(), bitmap.Height(), &box))
+        return false;
+    const CRenderRegion& clip = c->GetClip();
+    if (clip.IsEmpty()) return true;
+    cairo_region_t* parts = cairo_region_copy(clip.Handle());
+    const cairo_rectangle_int_t page{0, 0, cairo_image_surface_get_width(c->Surface()),
+                                     cairo_image_surface_get_height(c->Surface())};
+    cairo_region_intersect_rectangle(parts, &box);
+    cairo_region_intersect_rectangle(parts, &page);
+    const int count = cairo_region_status(parts) == CAIRO_STATUS_SUCCESS ? cairo_region_num_rectangles(parts) : -1;
+    pixman_image_t* source = nullptr;
+    pixman_image_t* target = nullptr;
+    if (count > 0) {
+        c->BeginPixelAccess();
+        source = pixman_image_create_bits(PIXMAN_a8r8g8b8, bitmap.Width(), bitmap.Height(),
+                                          reinterpret_cast<uint32_t*>(bitmap.Pixels()), int(bitmap.RowBytes()));
+        target = pixman_image_create_bits(PIXMAN_a8r8g8b8, page.width, page.height,
+                                          reinterpret_cast<uint32_t*>(c->Pixels()), c->Stride());
+    }
+    const bool composed = count == 0 || (source && target);
+    if (source && target) {
+        for (int i = 0; i < count; ++i) {
+            cairo_rectangle_int_t r;
+            cairo_region_get_rectangle(parts, i, &r);
+            pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, target, r.x - box.x, r.y - box.y, 0, 0, r.x,
+                                     r.y, r.width, r.height);
+        }
+        cairo_rectangle_int_t written;
+        cairo_region_get_extents(parts, &written);
+        c->EndPixelAccess({written.x, written.y, written.x + written.width, written.y + written.height});
+    }
+    if (source) pixman_image_unref(source);
+    if (target) pixman_image_unref(target);
+    cairo_region_destroy(parts);
+    return composed;
+}
+
 void CDPKSkiaOutputSystem::DrawAlphaImage(CRenderCanvas* canvas, IDKOutputImage* image, double x, double y,
                                           double opacity, CRenderPaint::TransferMode mode) {
     CRenderCanvas* c = Target(canvas);
@@ -450,6 +515,7 @@ void CDPKSkiaOutputSystem::DrawAlphaImage(CRenderCanvas* canvas, IDKOutputImage*
         int32_t v = RoundHalfAway(opacity * 256 - 1);
         alpha = v <= 0 ? 1 : static_cast<uint8_t>(v);
     }
+    if (alpha == 255 && mode == CRenderPaint::kSrcOver && ComposeImageInPlace(c, *bitmap, x, y)) return;
     DrawBitmap(c, *bitmap, nullptr, {float(x), float(y), float(x + bitmap->Width()), float(y + bitmap->Height())},
                mode, alpha);
 }
@@ -471,17 +537,9 @@ void CDPKSkiaOutputSystem::DrawImageDarken(CRenderCanvas* canvas, IDKOutputImage
 // wholly outside it, where nothing is drawn), row by row through
 // BlendCoverageRow. False when the paint has to go through Cairo.
 bool CDPKSkiaOutputSystem::BlendGlyphInPlace(CRenderCanvas* c, const CPKGlyphBitmap& glyph, double x, double y) {
-    if (TransferModeOf(m_blendMode) != CRenderPaint::kSrcOver ||
-        cairo_image_surface_get_format(c->Surface()) != CAIRO_FORMAT_ARGB32) {
+    cairo_rectangle_int_t box;
+    if (TransferModeOf(m_blendMode) != CRenderPaint::kSrcOver || !WholePixelBox(c, x, y, glyph.width, glyph.height, &box))
         return false;
-    }
-    const CRenderMatrix& m = c->GetMatrix();
-    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0))
-        return false;
-    const double left = x + m.x0, top = y + m.y0;
-    const double limit = CRenderRegion::kPlaneLimit;
-    if (!(left > -limit && top > -limit && left + glyph.width < limit && top + glyph.height < limit)) return false;
-    const cairo_rectangle_int_t box{int32_t(left), int32_t(top), glyph.width, glyph.height};
     const CRenderRegion& clip = c->GetClip();
     if (clip.IsEmpty()) return true;
     const cairo_region_overlap_t overlap = cairo_region_contains_rectangle(clip.Handle(), &box);

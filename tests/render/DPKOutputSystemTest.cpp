@@ -14,6 +14,7 @@
 
 #include "OutputTestSupport.h"
 #include "support/ImageFixtures.h"
+#include "render/CairoBridge.h"
 #include "render/DPKSkiaOutputImage.h"
 #include "render/DPKSkiaOutputSystem.h"
 #include "render/SkiaOutputBrush.h"
@@ -714,6 +715,63 @@ TEST(DPKOutputSystemTest, GlyphMasksComposeAlikeInsideAndAcrossTheClip) {
             }
         }
     }
+}
+
+// An image at whole pixels in full opacity is composed onto the page's
+// pixels through the clip's rectangles directly; Cairo painting it through
+// the same clip (the way every other image goes) must give the same pixels:
+// opaque, clear and translucent pixels, over two backgrounds, inside, across
+// and past the page's edges, through no clip, a triangle's and a ring's.
+TEST(DPKOutputSystemTest, ImagesAtWholePixelsComposeAsCairoPaintsThem) {
+    constexpr int kSide = 24, kImage = 12;
+    const uint32_t backgrounds[] = {0xFFFFFFFF, 0xFF2040C0};
+    struct Place {
+        int x, y;
+    };
+    const Place places[] = {{3, 2}, {-4, -3}, {17, 15}, {6, 9}};
+    enum Clip { kNone, kTriangle, kRing };
+    const auto clip = [](CanvasPage& page, Clip shape) {
+        std::unique_ptr<IDKOutputPath> path(page.system.CreatePath(nullptr));
+        if (shape == kTriangle) {
+            path->MoveTo(1.3, 2.2);
+            path->LineTo(21.6, 5.1);
+            path->LineTo(9.4, 22.7);
+            path->CloseFigure();
+            page.system.ClipPath(page.canvas, path.get(), 1, IDPKOutputSystem::kFillWinding);
+        } else if (shape == kRing) {
+            path->AddRect(2, 3, 19, 17);
+            path->AddRect(7, 8, 6, 5);
+            page.system.ClipPath(page.canvas, path.get(), 1, IDPKOutputSystem::kFillEvenOdd);
+        }
+    };
+    for (uint32_t background : backgrounds)
+        for (const Place& place : places)
+            for (Clip shape : {kNone, kTriangle, kRing}) {
+                CanvasPage composed(kSide, kSide, background), painted(kSide, kSide, background);
+                std::unique_ptr<IDKOutputImage> image(composed.system.CreateImage(kImage, kImage));
+                ASSERT_TRUE(image && image->GetBitmap()->ExpandToARGB32());
+                for (int y = 0; y < kImage; ++y)
+                    for (int x = 0; x < kImage; ++x) {
+                        // Premultiplied: opaque, clear, and translucent with
+                        // channels at most the alpha.
+                        const uint32_t alpha = (x + y) % 3 == 0 ? 255 : (x + y) % 3 == 1 ? 0 : uint32_t(40 + 15 * x);
+                        image->GetBitmap()->Row32(y)[x] =
+                            alpha << 24 | (alpha * 3 / 4) << 16 | (alpha * uint32_t(y) / 11) << 8 | alpha / 5;
+                    }
+                clip(composed, shape);
+                clip(painted, shape);
+                composed.system.DrawImageAlpha(composed.canvas, image.get(), place.x, place.y, 1);
+                CRenderPaint paint;
+                paint.SetFlags(CRenderPaint::kAntiAlias | CRenderPaint::kFilterBitmap);
+                DrawBitmapRect(painted.canvas->Context(), *image->GetBitmap(), nullptr,
+                               {float(place.x), float(place.y), float(place.x + kImage), float(place.y + kImage)},
+                               paint);
+                for (int y = 0; y < kSide; ++y)
+                    for (int x = 0; x < kSide; ++x)
+                        ASSERT_EQ(composed.At(x, y), painted.At(x, y))
+                            << std::hex << background << std::dec << " image at " << place.x << "," << place.y
+                            << ", clip " << shape << ", pixel " << x << "," << y;
+            }
 }
 
 TEST(DPKOutputSystemTest, TheMutexIsReentrantForItsOwner) {
