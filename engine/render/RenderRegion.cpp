@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "render/CairoBridge.h"
 #include "render/RenderPath.h"
@@ -249,12 +250,22 @@ CRenderRegion CRenderRegion::FromPath(const CRenderPath& path, const CRenderIRec
             const unsigned char* row = data + r * stride;
             int32_t y = static_cast<int32_t>(area.top + band + r);
             runs.clear();
+            // The mask is drawn without smoothing: its bytes are 0 or 255,
+            // passed over eight at a time where they all are one or the
+            // other.
+            const auto eight = [row](int64_t x) {
+                uint64_t word;
+                std::memcpy(&word, row + x, sizeof word);
+                return word;
+            };
             for (int64_t x = 0; x < width;) {
                 if (!row[x]) {
                     ++x;
+                    while (x + 8 <= width && eight(x) == 0) x += 8;
                     continue;
                 }
                 int64_t start = x;
+                while (x + 8 <= width && eight(x) == ~uint64_t(0)) x += 8;
                 while (x < width && row[x]) ++x;
                 runs.emplace_back(static_cast<int32_t>(area.left + start), static_cast<int32_t>(area.left + x));
             }
