@@ -144,6 +144,11 @@ private:
     // onto the canvas's pixels through the clip when that draws what Cairo
     // would; false when it cannot.
     bool ComposeImageInPlace(CRenderCanvas* canvas, CRenderBitmap& bitmap, double x, double y);
+    // Sets the clip's pixels to the paint's colour when the path is a
+    // rectangle that covers every one of them and the paint an opaque
+    // colour in normal blending: what Cairo's fill gives there, without the
+    // clip handed to Cairo first; false when the fill has to go through it.
+    bool FillClipInPlace(CRenderCanvas* canvas, const CRenderPath& path, const CRenderPaint& paint);
     // The mask decoded and coloured for DrawImageMaskAt, as 32-bit pixels.
     // Masks of glyph size are kept, by their bitmap bytes, colour and raster
     // operation, while the system lives (a page's drawing): a glyph drawn

@@ -774,6 +774,82 @@ TEST(DPKOutputSystemTest, ImagesAtWholePixelsComposeAsCairoPaintsThem) {
             }
 }
 
+// An opaque rectangle covering the whole clip sets the clip's pixels
+// directly; Cairo filling it through the clip must give the same pixels,
+// and so must the fills that still go through Cairo: a rectangle reaching
+// just to the clip's box or into it, a translucent colour, a turned
+// rectangle. Under the identity and a scaling, flipping matrix, through a
+// triangle, a ring and no clip.
+TEST(DPKOutputSystemTest, FillsCoveringTheClipSetItsPixelsAsCairoFillsThem) {
+    constexpr int kSide = 24;
+    enum Clip { kNone, kTriangle, kRing };
+    const auto clip = [](CanvasPage& page, Clip shape) {
+        std::unique_ptr<IDKOutputPath> path(page.system.CreatePath(nullptr));
+        if (shape == kTriangle) {
+            path->MoveTo(4.3, 3.2);
+            path->LineTo(19.6, 5.1);
+            path->LineTo(9.4, 18.7);
+            path->CloseFigure();
+            page.system.ClipPath(page.canvas, path.get(), 1, IDPKOutputSystem::kFillWinding);
+        } else if (shape == kRing) {
+            path->AddRect(3, 4, 15, 14);
+            path->AddRect(7, 8, 6, 5);
+            page.system.ClipPath(page.canvas, path.get(), 1, IDPKOutputSystem::kFillEvenOdd);
+        }
+    };
+    struct Fill {
+        const char* what;
+        float x0, y0, x1, y1;
+        bool turned;
+    };
+    const Fill fills[] = {
+        {"well past the clip", 1.3f, 0.6f, 22.7f, 23.2f, false},
+        {"the whole page and more", -40, -40, 90, 90, false},
+        {"on the clip's box", 3, 3, 20, 19, false},
+        {"into the clip", 6.5f, 2.5f, 22.5f, 21.5f, false},
+        {"turned", 1.3f, 0.6f, 22.7f, 23.2f, true},
+    };
+    const CRenderMatrix matrices[] = {{1, 0, 0, 1, 0, 0}, {2.0833, 0, 0, -1.25, -1.5, 26.5}};
+    const uint32_t colours[] = {0xFF336699, 0xFF000000, 0x80FF0000};
+    for (const CRenderMatrix& matrix : matrices)
+        for (const Fill& fill : fills)
+            for (Clip shape : {kNone, kTriangle, kRing})
+                for (uint32_t colour : colours) {
+                        CanvasPage filled(kSide, kSide, 0xFF2040C0), painted(kSide, kSide, 0xFF2040C0);
+                        clip(filled, shape);
+                        clip(painted, shape);
+                        // Under a scaling matrix the rectangle is given in its units.
+                        const auto unit = [&](float v, bool across) {
+                            return across ? (v - matrix.x0) / matrix.xx : (v - matrix.y0) / matrix.yy;
+                        };
+                        CRenderPath rectangle;
+                        const float ax = unit(fill.x0, true), ay = unit(fill.y0, false);
+                        const float bx = unit(fill.x1, true), by = unit(fill.y1, false);
+                        rectangle.MoveTo(ax, ay);
+                        rectangle.LineTo(bx, ay);
+                        rectangle.LineTo(fill.turned ? bx + 0.5f : bx, by);
+                        rectangle.LineTo(ax, by);
+                        rectangle.Close();
+                        CSkiaOutputPath path;
+                        path.GetPath() = rectangle;
+                        ASSERT_TRUE(filled.canvas->SetMatrix(matrix));
+                        ASSERT_TRUE(painted.canvas->SetMatrix(matrix));
+                        std::unique_ptr<IDKOutputBrush> brush(filled.system.CreateSolidBrush(colour));
+                        filled.system.FillPath(filled.canvas, brush.get(), &path, 1,
+                                               IDPKOutputSystem::kAntialiasOn, 0);
+                        // A brush's paint is smoothed.
+                        CRenderPaint paint;
+                        paint.SetColor(colour);
+                        paint.SetFlags(CRenderPaint::kAntiAlias | CRenderPaint::kFilterBitmap);
+                        DrawPathWithPaint(painted.canvas->Context(), rectangle, paint);
+                        for (int y = 0; y < kSide; ++y)
+                            for (int x = 0; x < kSide; ++x)
+                                ASSERT_EQ(filled.At(x, y), painted.At(x, y))
+                                    << fill.what << ", matrix " << matrix.xx << ", clip " << shape << ", colour "
+                                    << std::hex << colour << std::dec << ", pixel " << x << "," << y;
+                    }
+}
+
 TEST(DPKOutputSystemTest, TheMutexIsReentrantForItsOwner) {
     CanvasPage page(4, 4);
     std::unique_ptr<IDKOutputBrush> brush(page.system.CreateSolidBrush(0xFF000000));
