@@ -357,6 +357,14 @@ void CDPKSkiaOutputSystem::FillPath(CRenderCanvas* canvas, IDKOutputBrush* brush
     DrawPathWithPaint(cr, p->GetPath(), b->GetPaint());
 }
 
+cairo_region_t* CDPKSkiaOutputSystem::ClipOnSurface(CRenderCanvas* c) {
+    cairo_region_t* parts = cairo_region_copy(c->GetClip().Handle());
+    const cairo_rectangle_int_t surface{0, 0, cairo_image_surface_get_width(c->Surface()),
+                                        cairo_image_surface_get_height(c->Surface())};
+    cairo_region_intersect_rectangle(parts, &surface);
+    return parts;
+}
+
 // A page's clip (text used as a clip, a path) filled by a rectangle larger
 // than it is common; Cairo was first given the clip as a path of its
 // rectangles, some hundreds of them for text, which cost more than the fill.
@@ -376,12 +384,8 @@ bool CDPKSkiaOutputSystem::FillClipInPlace(CRenderCanvas* c, const CRenderPath& 
     const double y0 = m.yy * r.top + m.y0, y1 = m.yy * r.bottom + m.y0;
     const double left = std::min(x0, x1), right = std::max(x0, x1), top = std::min(y0, y1), bottom = std::max(y0, y1);
     if (!(std::isfinite(left) && std::isfinite(right) && std::isfinite(top) && std::isfinite(bottom))) return false;
-    const CRenderRegion& clip = c->GetClip();
-    if (clip.IsEmpty()) return true;
-    cairo_region_t* parts = cairo_region_copy(clip.Handle());
-    const cairo_rectangle_int_t page{0, 0, cairo_image_surface_get_width(c->Surface()),
-                                     cairo_image_surface_get_height(c->Surface())};
-    cairo_region_intersect_rectangle(parts, &page);
+    if (c->GetClip().IsEmpty()) return true;
+    cairo_region_t* parts = ClipOnSurface(c);
     cairo_rectangle_int_t box{};
     cairo_region_get_extents(parts, &box);
     constexpr double kMargin = 1.0 / 64;

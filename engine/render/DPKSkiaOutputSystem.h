@@ -149,6 +149,8 @@ private:
     // colour in normal blending: what Cairo's fill gives there, without the
     // clip handed to Cairo first; false when the fill has to go through it.
     bool FillClipInPlace(CRenderCanvas* canvas, const CRenderPath& path, const CRenderPaint& paint);
+    // The canvas's clip cut to its surface, a region the caller destroys.
+    static cairo_region_t* ClipOnSurface(CRenderCanvas* canvas);
     // The mask decoded and coloured for DrawImageMaskAt, as 32-bit pixels.
     // Masks of glyph size are kept, by their bitmap bytes, colour and raster
     // operation, while the system lives (a page's drawing): a glyph drawn

@@ -469,13 +469,9 @@ bool CDPKSkiaOutputSystem::ComposeImageInPlace(CRenderCanvas* c, CRenderBitmap& 
     cairo_rectangle_int_t box;
     if (bitmap.GetFormat() != CRenderBitmap::kARGB32 || !WholePixelBox(c, x, y, bitmap.Width(), bitmap.Height(), &box))
         return false;
-    const CRenderRegion& clip = c->GetClip();
-    if (clip.IsEmpty()) return true;
-    cairo_region_t* parts = cairo_region_copy(clip.Handle());
-    const cairo_rectangle_int_t page{0, 0, cairo_image_surface_get_width(c->Surface()),
-                                     cairo_image_surface_get_height(c->Surface())};
+    if (c->GetClip().IsEmpty()) return true;
+    cairo_region_t* parts = ClipOnSurface(c);
     cairo_region_intersect_rectangle(parts, &box);
-    cairo_region_intersect_rectangle(parts, &page);
     const int count = cairo_region_status(parts) == CAIRO_STATUS_SUCCESS ? cairo_region_num_rectangles(parts) : -1;
     pixman_image_t* source = nullptr;
     pixman_image_t* target = nullptr;
@@ -483,7 +479,8 @@ bool CDPKSkiaOutputSystem::ComposeImageInPlace(CRenderCanvas* c, CRenderBitmap& 
         c->BeginPixelAccess();
         source = pixman_image_create_bits(PIXMAN_a8r8g8b8, bitmap.Width(), bitmap.Height(),
                                           reinterpret_cast<uint32_t*>(bitmap.Pixels()), int(bitmap.RowBytes()));
-        target = pixman_image_create_bits(PIXMAN_a8r8g8b8, page.width, page.height,
+        target = pixman_image_create_bits(PIXMAN_a8r8g8b8, cairo_image_surface_get_width(c->Surface()),
+                                          cairo_image_surface_get_height(c->Surface()),
                                           reinterpret_cast<uint32_t*>(c->Pixels()), c->Stride());
     }
     const bool composed = count == 0 || (source && target);
