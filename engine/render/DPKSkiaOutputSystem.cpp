@@ -346,14 +346,16 @@ void CDPKSkiaOutputSystem::FillPath(CRenderCanvas* canvas, IDKOutputBrush* brush
     if (!c || !p || !b) return;
     FillRuleScope rule(p->GetPath(), fillRule);
     const CRenderPaint::TransferMode mode = TransferModeOf(m_blendMode);
+    const bool outlined = (flags & 0xFF00) && b->GetOutlinePaint();
+    PaintScope scope(b->GetPaint(), aaMode, mode);
+    // (Before the canvas's context, which hands Cairo the clip.)
+    if (!outlined && FillClipInPlace(c, p->GetPath(), b->GetPaint())) return;
     cairo_t* cr = c->Context();
-    if ((flags & 0xFF00) && b->GetOutlinePaint()) {
+    if (outlined) {
         // A hairline in the brush colour first covers the fill's edges.
         PaintScope outline(*b->GetOutlinePaint(), aaMode, mode);
         DrawPathWithPaint(cr, p->GetPath(), *b->GetOutlinePaint());
     }
-    PaintScope scope(b->GetPaint(), aaMode, mode);
-    if (!(flags & 0xFF00) && FillClipInPlace(c, p->GetPath(), b->GetPaint())) return;
     DrawPathWithPaint(cr, p->GetPath(), b->GetPaint());
 }
 
