@@ -525,6 +525,7 @@ void SearchViewController::PostSettled() {
         if (!screen || epoch != screen->m_epoch.load()) return;
         screen->m_runActive = false;
         screen->reloadData();
+        if (screen->m_settledHandler) screen->m_settledHandler();
     });
 }
 

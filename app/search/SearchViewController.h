@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +159,9 @@ public:
     void setBNeedReloadTable(bool live) { m_bNeedReloadTable.store(live); }
     // The status row's text as it reads now (empty without a status row).
     std::string statusText() const;
+    // Called on main each time a run settles: it has listed its batch of
+    // hits and offers more, or it has reached the book's end or stopped.
+    void setSettledHandler(std::function<void()> handler) { m_settledHandler = std::move(handler); }
     // Reloads the list on screen from the results and flags.
     void reloadData();
     // The serial queue the steps run on.
@@ -228,6 +232,7 @@ private:
     void ResumeAfterEdit();
 
     std::weak_ptr<SearchTextDelegate> m_delegate;
+    std::function<void()> m_settledHandler;
     int32_t m_docType = 0;
     std::string m_searchStr;
     mutable plat::Lock m_resultsLock;

@@ -127,10 +127,6 @@ constexpr double kAppStepLimit = 300;
 // How often the program looks at the reading screen while a book opens, and
 // how long the shown page must stay as it is before the screenshot.
 constexpr double kAppWatchInterval = 0.05;
-// How often while the search screen searches: a run that has listed its
-// budget of hits waits for the request for more, which comes at the next
-// look.
-constexpr double kAppSearchWatchInterval = 0.002;
 constexpr double kAppSettleSeconds = 0.3;
 // How long after a hit is chosen the scene marks it on its page.
 constexpr double kAppMarkSeconds = 1.0;
@@ -498,6 +494,8 @@ struct AppBookWatch {
     plat::TimerId timer = 0;
     // What the timer runs (Look over the application's delegate).
     std::function<void()> look;
+    // Lives as long as the watch: a screen that outlives it calls no look.
+    std::shared_ptr<void> token = std::make_shared<char>();
     Phase phase = Phase::Opening;
     double phaseSince = 0, movedAt = 0;
     size_t found = 0;
@@ -527,8 +525,6 @@ struct AppBookWatch {
     }
 
     void Enter(Phase next, double now) {
-        if (next == Phase::Searching) Pace(kAppSearchWatchInterval);
-        else if (phase == Phase::Searching) Pace(kAppWatchInterval);
         phase = next;
         phaseSince = movedAt = now;
     }
@@ -593,6 +589,13 @@ struct AppBookWatch {
             if (search) {
                 Enter(Phase::Searching, now);
                 screen->ShowSearch(*search);
+                // A run that has listed its batch of hits waits for the
+                // request for more: it is made as soon as the run settles,
+                // the timer only watching that the search moves.
+                if (const auto& searchScreen = screen->searchScreen())
+                    searchScreen->setSettledHandler([this, alive = std::weak_ptr<void>(token)] {
+                        if (!alive.expired()) look();
+                    });
                 return;
             }
             break;

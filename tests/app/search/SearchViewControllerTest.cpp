@@ -282,6 +282,25 @@ TEST_F(SearchScreenTest, HitsComeAHundredAtATimeWithAnOfferOfMore) {
     EXPECT_EQ(other->statusText(), "Search finished, Found 115 results");
 }
 
+// The settled handler hears each pause of a run on main, once its hits are
+// listed: asking for more from it reads the book to its end with no timer.
+TEST_F(SearchScreenTest, TheSettledHandlerHearsEachBatchAndTheEnd) {
+    std::vector<int> units(25, 10);
+    auto book = std::make_shared<ScriptedBook>(units);
+    auto screen = MakeScreen(book);
+    std::vector<size_t> heard;
+    screen->setSettledHandler([&] {
+        EXPECT_FALSE(screen->isSearching());
+        heard.push_back(screen->resultCount());
+        if (screen->bHasMore()) screen->doSearchingMore();
+    });
+    screen->selectionSearchClicked("a");
+    ASSERT_TRUE(harness_.runUntil([&] { return !heard.empty() && !screen->bHasMore() && !screen->isSearching(); },
+                                  plat::Seconds(5)));
+    EXPECT_EQ(heard, (std::vector<size_t>{110, 210, 250}));
+    EXPECT_EQ(screen->statusText(), "Search finished, Found 250 results");
+}
+
 TEST_F(SearchScreenTest, TheQueryIsCutAtEightyUnitsAndTheSameTextSearchesAgainFromTheStart) {
     struct Case {
         plat::Str typed;
