@@ -83,6 +83,21 @@ bool LoadUnicodeBlocks(const std::wstring& path) {
     return true;
 }
 
+void TrigramModel::IndexKeys() {
+    keySlots.clear();
+    if (keys.empty()) return;
+    size_t size = 16;
+    while (size < keys.size() * 2) size *= 2;
+    keySlots.assign(size, 0);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        size_t slot = KeySlot(keys[i]) & (size - 1);
+        while (keySlots[slot] != 0 && keys[keySlots[slot] - 1] != keys[i]) slot = (slot + 1) & (size - 1);
+        // A key given twice is found at its first place, as the ordered
+        // search finds it.
+        if (keySlots[slot] == 0) keySlots[slot] = static_cast<uint32_t>(i + 1);
+    }
+}
+
 bool LoadTrigramModel(const std::wstring& path) {
     std::wstring text;
     if (!ReadResourceText(path, &text)) return false;
@@ -108,6 +123,7 @@ bool LoadTrigramModel(const std::wstring& path) {
         }
         model.keys.push_back(key);
     }
+    model.IndexKeys();
     std::wstring stem = path.substr(path.rfind(L'/') + 1);
     stem = stem.substr(0, stem.rfind(L'.'));
     std::unique_ptr<char[]> code(VeskWideToMultiByte(stem.c_str(), kVeskCodePageLocale));

@@ -37,6 +37,23 @@ struct TrigramModel {
     // The trigrams as 21 bits a character, first to last, which keeps their
     // order; empty when a character does not fit.
     std::vector<uint64_t> keys;
+    // The keys found again by hashing: a table of a power of two slots, at
+    // least twice as many as keys, each the index of its key plus one (0
+    // for none). Empty when the keys are.
+    std::vector<uint32_t> keySlots;
+
+    // Fills keySlots from the keys.
+    void IndexKeys();
+    // The index of a key among the keys by keySlots, or -1.
+    int64_t FindKey(uint64_t key) const {
+        const size_t mask = keySlots.size() - 1;
+        for (size_t slot = KeySlot(key) & mask;; slot = (slot + 1) & mask) {
+            const uint32_t held = keySlots[slot];
+            if (held == 0) return -1;
+            if (keys[held - 1] == key) return held - 1;
+        }
+    }
+    static size_t KeySlot(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40); }
 };
 
 // Entries of the block table: one per 16 code points of the BMP.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -97,22 +99,83 @@ Trigram UnpackTrigram(uint64_t key) {
 
 bool IsDoubleSpace(const Trigram& t) { return (t[0] == L' ' && t[1] == L' ') || (t[1] == L' ' && t[2] == L' '); }
 
-// The first entries of CLanguageGuesser::BuildProfile's profile of the
-// text, as many as a distance reads (up to the twentieth without two spaces
-// in a row), counted in a hash table rather than an ordered map; false
-// when a character does not pack into a key (the caller builds the whole
-// profile then).
-bool ProfileHead(std::wstring_view text, std::vector<TrigramEntry>* head) {
-    head->clear();
-    if (text.size() < 3) return true;
+// The first entries of CLanguageGuesser::BuildProfile's profile, as many as
+// a distance reads (up to the twentieth without two spaces in a row), from
+// a text's distinct trigrams counted: `repeated(add)` calls add(count, key)
+// for each trigram found more than once, `all(add)` add(key, count) for
+// every one, in no order. The second is seldom needed: only a text short
+// enough to have fewer than twenty repeated trigrams reads its single ones.
+template <class Repeated, class All>
+void ProfileHeadOf(Repeated repeated, All all, std::vector<TrigramEntry>* head) {
+    // Trigrams found more than once, by count and then code point order
+    // (the profile's order), come first.
+    thread_local std::vector<std::pair<int32_t, uint64_t>> often;
+    often.clear();
+    repeated([&](int32_t n, uint64_t key) { often.emplace_back(n, key); });
+    const auto profileOrder = [](const std::pair<int32_t, uint64_t>& a, const std::pair<int32_t, uint64_t>& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    };
+    size_t compared = 0;
+    const auto take = [&](uint64_t key, int32_t n) {
+        const Trigram trigram = UnpackTrigram(key);
+        head->push_back(TrigramEntry{trigram, n});
+        if (!IsDoubleSpace(trigram)) ++compared;
+        return compared < kProfileEntries;
+    };
+    // A paragraph's few repeated trigrams are sorted whole; of many, the
+    // first that the head may take.
+    size_t sorted = often.size();
+    if (sorted <= 2 * kProfileEntries) {
+        std::sort(often.begin(), often.end(), profileOrder);
+    } else {
+        sorted = kProfileEntries + 4;
+        std::partial_sort(often.begin(), often.begin() + static_cast<std::ptrdiff_t>(sorted), often.end(),
+                          profileOrder);
+    }
+    for (size_t i = 0; i < often.size(); ++i) {
+        if (i == sorted) {
+            // More trigrams of two spaces than the first sort took.
+            std::sort(often.begin() + static_cast<std::ptrdiff_t>(i), often.end(), profileOrder);
+            sorted = often.size();
+        }
+        if (!take(often[i].second, often[i].first)) return;
+    }
+    // Then those found once among the first entries in code point order,
+    // which the profile keeps whatever their count.
+    thread_local std::vector<std::pair<uint64_t, int32_t>> first;
+    first.clear();
+    all([&](uint64_t key, int32_t n) { first.emplace_back(key, n); });
+    const size_t kept = std::min(first.size(), kProfileEntries);
+    const auto keptEnd = first.begin() + static_cast<std::ptrdiff_t>(kept);
+    if (kept < first.size()) std::nth_element(first.begin(), keptEnd, first.end());
+    std::sort(first.begin(), keptEnd);
+    for (size_t i = 0; i < kept; ++i)
+        if (first[i].second == 1 && !take(first[i].first, 1)) return;
+}
+
+// Empties the cells of a table a count took, listed by their indices, when
+// the count is done whichever way it ends.
+template <class Cell, class Index>
+struct CellsEmptiedAfter {
+    Cell* cells;
+    const Index* list;
+    const size_t& size;
+    ~CellsEmptiedAfter() {
+        for (size_t i = 0; i < size; ++i) cells[list[i]] = Cell{};
+    }
+};
+
+// The head of a text's profile counted in a hash table; false when a
+// character does not pack into a key.
+bool ProfileHeadHashed(std::wstring_view text, std::vector<TrigramEntry>* head) {
     for (wchar_t ch : text)
         if (static_cast<uint32_t>(ch) >= (1u << 21)) return false;
     const size_t count = text.size() - 2;
     size_t capacity = 64;
     while (capacity < count * 2) capacity *= 2;
-    // Keys are at most 63 bits: the empty slot is all ones. The table, the
-    // list of the slots taken and the lists sorted below are the thread's;
-    // the table is left empty after each use.
+    // Keys are at most 63 bits: the empty slot is all ones. The table and
+    // the list of the slots taken are the thread's; the table is left empty
+    // after each use.
     constexpr uint64_t kEmpty = ~uint64_t(0);
     struct Slot {
         uint64_t key = kEmpty;
@@ -120,8 +183,6 @@ bool ProfileHead(std::wstring_view text, std::vector<TrigramEntry>* head) {
     };
     thread_local std::vector<Slot> table;
     thread_local std::vector<size_t> used;
-    thread_local std::vector<std::pair<int32_t, uint64_t>> repeated;
-    thread_local std::vector<std::pair<uint64_t, int32_t>> first;
     // Only the first `capacity` slots take this text's trigrams: a table
     // grown for a long text would spread a short one's over the caches.
     if (table.size() < capacity) table.resize(capacity);
@@ -129,14 +190,7 @@ bool ProfileHead(std::wstring_view text, std::vector<TrigramEntry>* head) {
     Slot* const slotAt = table.data();
     size_t* const usedAt = used.data();
     size_t taken = 0;
-    struct Empty {
-        Slot* slots;
-        const size_t* list;
-        const size_t& size;
-        ~Empty() {
-            for (size_t i = 0; i < size; ++i) slots[list[i]] = Slot{};
-        }
-    } empty{slotAt, usedAt, taken};
+    const CellsEmptiedAfter<Slot, size_t> empty{slotAt, usedAt, taken};
     // Each trigram's key from the previous one's: its last two characters
     // and the next. A slot is taken without a branch on whether the key is
     // new there (half of a paragraph's trigrams are, in no order a branch
@@ -158,65 +212,180 @@ bool ProfileHead(std::wstring_view text, std::vector<TrigramEntry>* head) {
         usedAt[taken] = slot;
         taken += held == kEmpty ? 1 : 0;
     }
-    // Trigrams found more than once, by count and then code point order
-    // (the profile's order), come first.
-    repeated.clear();
-    for (size_t i = 0; i < taken; ++i) {
-        const Slot& held = slotAt[usedAt[i]];
-        if (held.count > 1) repeated.emplace_back(held.count, held.key);
-    }
-    const auto profileOrder = [](const std::pair<int32_t, uint64_t>& a, const std::pair<int32_t, uint64_t>& b) {
-        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    const auto repeated = [&](auto add) {
+        for (size_t i = 0; i < taken; ++i)
+            if (slotAt[usedAt[i]].count > 1) add(slotAt[usedAt[i]].count, slotAt[usedAt[i]].key);
     };
-    size_t compared = 0;
-    const auto take = [&](uint64_t key, int32_t n) {
-        const Trigram trigram = UnpackTrigram(key);
-        head->push_back(TrigramEntry{trigram, n});
-        if (!IsDoubleSpace(trigram)) ++compared;
-        return compared < kProfileEntries;
+    const auto all = [&](auto add) {
+        for (size_t i = 0; i < taken; ++i) add(slotAt[usedAt[i]].key, slotAt[usedAt[i]].count);
     };
-    size_t sorted = std::min(repeated.size(), kProfileEntries + 4);
-    std::partial_sort(repeated.begin(), repeated.begin() + static_cast<std::ptrdiff_t>(sorted), repeated.end(),
-                      profileOrder);
-    for (size_t i = 0; i < repeated.size(); ++i) {
-        if (i == sorted) {
-            // More trigrams of two spaces than the first sort took.
-            std::sort(repeated.begin() + static_cast<std::ptrdiff_t>(i), repeated.end(), profileOrder);
-            sorted = repeated.size();
-        }
-        if (!take(repeated[i].second, repeated[i].first)) return true;
-    }
-    // Then those found once among the first entries in code point order,
-    // which the profile keeps whatever their count.
-    first.clear();
-    for (size_t i = 0; i < taken; ++i) first.emplace_back(slotAt[usedAt[i]].key, slotAt[usedAt[i]].count);
-    const size_t kept = std::min(first.size(), kProfileEntries);
-    std::partial_sort(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(kept), first.end());
-    for (size_t i = 0; i < kept; ++i)
-        if (first[i].second == 1 && !take(first[i].first, 1)) return true;
+    ProfileHeadOf(repeated, all, head);
     return true;
+}
+
+// Texts use few distinct characters. Numbered, three of them make an index
+// of 21 bits into a table of counts that needs no hashing, where the
+// trigrams that start with one pair of characters lie side by side. The
+// numbers are the thread's and kept from text to text, so the counts of a
+// language's common trigrams stay in the same few cache lines; they are
+// given afresh when a text brings a character past the last number. The
+// counts are 16 bits wide: the text is shorter than 65,535 characters.
+constexpr size_t kSymbolBits = 7;
+constexpr size_t kSymbols = size_t(1) << kSymbolBits;
+constexpr size_t kLongestSymbolText = 65534;
+
+struct SymbolTables {
+    // A character's number plus one, 0 for none.
+    std::unique_ptr<uint8_t[]> symbolOf{new uint8_t[0x10000]()};
+    uint32_t codeOf[kSymbols] = {};
+    size_t known = 0;
+    // Allocated zeroed, so that only the pages the counts reach are ever
+    // touched; left zero after each use.
+    uint16_t* counts = static_cast<uint16_t*>(std::calloc(size_t(1) << (3 * kSymbolBits), sizeof(uint16_t)));
+    // Every trigram's slot in text order, then the distinct ones with
+    // their counts followed by the repeated ones.
+    std::vector<uint32_t> used;
+    std::vector<std::pair<uint32_t, uint32_t>> distinct;
+    ~SymbolTables() { std::free(counts); }
+    SymbolTables() = default;
+    SymbolTables(const SymbolTables&) = delete;
+    SymbolTables& operator=(const SymbolTables&) = delete;
+    void Forget() {
+        for (size_t i = 0; i < known; ++i) symbolOf[codeOf[i]] = 0;
+        known = 0;
+    }
+};
+
+// Where an index's count lies, and the index of a slot (the one mapping
+// is its own inverse). Laid out by index, the trigrams of one first
+// character would fill the same few sets of the cache, 32 kilobytes apart:
+// the first character's number moves its slot between sets, within its
+// page.
+constexpr uint32_t CountSlot(uint32_t index) { return index ^ ((index >> (2 * kSymbolBits)) << 5); }
+
+// Why a text's characters could not all be numbered.
+enum class Numbering { kDone, kOutsideThePlane, kNumbersSpent };
+
+// Numbers the text's characters and counts its trigrams, listing each
+// trigram's slot in `used`. Every pointer the loop reads is a local: its
+// stores of a byte could alias any field of the tables.
+Numbering CountBySymbols(SymbolTables& tables, const wchar_t* text, size_t size) {
+    uint8_t* const symbolOf = tables.symbolOf.get();
+    uint32_t* const codeOf = tables.codeOf;
+    uint16_t* const counts = tables.counts;
+    uint32_t* const usedAt = tables.used.data();
+    constexpr uint32_t kIndexBits = (uint32_t(1) << (3 * kSymbolBits)) - 1;
+    size_t known = tables.known;
+    uint32_t index = 0;
+    Numbering result = Numbering::kDone;
+    size_t i = 0;
+    for (; i < size; ++i) {
+        const uint32_t code = static_cast<uint32_t>(text[i]);
+        if (code >= 0x10000) {
+            result = Numbering::kOutsideThePlane;
+            break;
+        }
+        uint32_t symbol = symbolOf[code];
+        if (symbol == 0) {
+            if (known == kSymbols) {
+                result = Numbering::kNumbersSpent;
+                break;
+            }
+            codeOf[known] = code;
+            symbol = static_cast<uint32_t>(++known);
+            symbolOf[code] = static_cast<uint8_t>(symbol);
+        }
+        // Each index from the previous one's. Every trigram's index is
+        // listed: listing only the new ones would make each step wait for
+        // the count read before it.
+        index = ((index << kSymbolBits) | (symbol - 1)) & kIndexBits;
+        if (i >= 2) {
+            const uint32_t slot = CountSlot(index);
+            ++counts[slot];
+            usedAt[i - 2] = slot;
+        }
+    }
+    tables.known = known;
+    if (result != Numbering::kDone) {
+        for (size_t k = 0; k + 2 < i; ++k) counts[usedAt[k]] = 0;
+    }
+    return result;
+}
+
+// The head of a text's profile counted by its characters' numbers; false
+// when the text is too long, has a character outside the Basic
+// Multilingual Plane or more distinct ones than there are numbers.
+bool ProfileHeadBySymbols(std::wstring_view text, std::vector<TrigramEntry>* head) {
+    if (text.size() > kLongestSymbolText) return false;
+    thread_local SymbolTables tables;
+    if (!tables.counts) return false;
+    const size_t count = text.size() - 2;
+    if (tables.used.size() < count) tables.used.resize(count);
+    Numbering numbering = CountBySymbols(tables, text.data(), text.size());
+    if (numbering == Numbering::kNumbersSpent) {
+        // Numbered afresh for this text.
+        tables.Forget();
+        numbering = CountBySymbols(tables, text.data(), text.size());
+    }
+    if (numbering != Numbering::kDone) return false;
+    // The distinct trigrams with their counts, each taken where it first
+    // occurs and its count emptied there.
+    if (tables.distinct.size() < 2 * count) tables.distinct.resize(2 * count);
+    uint16_t* const counts = tables.counts;
+    const uint32_t* const usedAt = tables.used.data();
+    std::pair<uint32_t, uint32_t>* const distinct = tables.distinct.data();
+    std::pair<uint32_t, uint32_t>* const repeatedAt = distinct + count;
+    size_t taken = 0;
+    size_t repeatedCount = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t at = usedAt[i];
+        if (const uint32_t n = counts[at]) {
+            distinct[taken++] = {at, n};
+            if (n > 1) repeatedAt[repeatedCount++] = {at, n};
+            counts[at] = 0;
+        }
+    }
+    const uint32_t* const codeOf = tables.codeOf;
+    const auto keyOf = [codeOf](uint32_t slot) {
+        constexpr uint32_t kSymbolMask = kSymbols - 1;
+        const uint32_t at = CountSlot(slot);
+        return (uint64_t(codeOf[at >> (2 * kSymbolBits)]) << 42) |
+               (uint64_t(codeOf[(at >> kSymbolBits) & kSymbolMask]) << 21) | codeOf[at & kSymbolMask];
+    };
+    const auto repeated = [&](auto add) {
+        for (size_t i = 0; i < repeatedCount; ++i) add(int32_t(repeatedAt[i].second), keyOf(repeatedAt[i].first));
+    };
+    const auto all = [&](auto add) {
+        for (size_t i = 0; i < taken; ++i) add(keyOf(distinct[i].first), int32_t(distinct[i].second));
+    };
+    ProfileHeadOf(repeated, all, head);
+    return true;
+}
+
+// The head of the profile, as ProfileHeadOf gives it, of a text; false when
+// a character does not pack into a key (the caller builds the whole profile
+// then).
+bool ProfileHead(std::wstring_view text, std::vector<TrigramEntry>* head) {
+    head->clear();
+    if (text.size() < 3) return true;
+    return ProfileHeadBySymbols(text, head) || ProfileHeadHashed(text, head);
 }
 
 }  // namespace
 
-wchar_t CLanguageGuesser::FoldCase(wchar_t ch) {
-    if ((ch >= L'A' && ch <= L'Z') || (ch >= 0x00C0 && ch <= 0x00DE && ch != 0x00D7)) {
-        return ch + 0x20;
-    }
-    return ch;
+const char* CLanguageGuesser::Guess(const wchar_t* text) const {
+    return Guess(text ? std::wstring_view(text) : std::wstring_view());
 }
 
-const char* CLanguageGuesser::Guess(const wchar_t* text) const {
+const char* CLanguageGuesser::Guess(std::wstring_view given) const {
     const LanguageData& data = GetLanguageData();
     if (data.blockNames.empty() || data.trigramModels.empty()) return kChinese;
+    // The text ends at a null character, as a zero-terminated one does.
+    given = given.substr(0, given.find(L'\0'));
     // The lower case text in the thread's buffer, folded as it is copied.
     thread_local std::wstring lower;
-    lower.clear();
-    if (text) {
-        const std::wstring_view given(text);
-        lower.resize(given.size());
-        std::transform(given.begin(), given.end(), lower.begin(), [](wchar_t ch) { return FoldCase(ch); });
-    }
+    lower.resize(given.size());
+    std::transform(given.begin(), given.end(), lower.begin(), [](wchar_t ch) { return FoldCase(ch); });
     if (lower.size() < kMinGuessLength) return kChinese;
     return GuessByBlocks(DominantBlocks(lower), [&](const std::vector<std::string>& candidates) {
         thread_local std::vector<TrigramEntry> head;
@@ -299,6 +468,12 @@ const char* CLanguageGuesser::BestOfProfile(const std::vector<TrigramEntry>& pro
     return best;
 }
 
+std::vector<TrigramEntry> CLanguageGuesser::BuildProfileHead(std::wstring_view text) const {
+    std::vector<TrigramEntry> head;
+    if (ProfileHead(text, &head)) return head;
+    return BuildProfile(text);
+}
+
 std::vector<TrigramEntry> CLanguageGuesser::BuildProfile(std::wstring_view text) const {
     std::map<Trigram, int32_t, CodePointLess> counts;
     for (size_t i = 0; i + 3 <= text.size(); ++i) {
@@ -324,6 +499,10 @@ int32_t CLanguageGuesser::Distance(const std::vector<TrigramEntry>& profile,
     const auto find = [&](const Trigram& t) -> const TrigramEntry* {
         uint64_t key = 0;
         if (byKey && PackTrigram(t[0], t[1], t[2], &key)) {
+            if (!model.keySlots.empty()) {
+                const int64_t at = model.FindKey(key);
+                return at < 0 ? nullptr : &model.trigrams[static_cast<size_t>(at)];
+            }
             auto found = std::lower_bound(model.keys.begin(), model.keys.end(), key);
             if (found == model.keys.end() || *found != key) return nullptr;
             return &model.trigrams[static_cast<size_t>(found - model.keys.begin())];

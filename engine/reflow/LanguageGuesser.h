@@ -29,11 +29,17 @@ public:
     // The code stays valid until the language
     // data is released. A null text counts as empty.
     const char* Guess(const wchar_t* text) const;
+    // The same of a text that ends at its view's end or its first null
+    // character, whichever comes first.
+    const char* Guess(std::wstring_view text) const;
 
     // The lower case the guess and the trigram models use: A to Z and the
     // Latin-1 capitals (U+00C0 to U+00DE but U+00D7) fold; every other code
     // point stays as it is. It depends on no locale.
-    static wchar_t FoldCase(wchar_t ch);
+    static wchar_t FoldCase(wchar_t ch) {
+        const bool capital = (ch >= L'A' && ch <= L'Z') || (ch >= 0x00C0 && ch <= 0x00DE && ch != 0x00D7);
+        return capital ? ch + 0x20 : ch;
+    }
 
     // The names of the blocks that make up 40 % or more of the text's
     // characters (Basic Latin from 15 %), in block order, without separator.
@@ -53,6 +59,10 @@ public:
     // fewer than 20 are listed (in code point order), after that only those
     // that occur more than once.
     std::vector<TrigramEntry> BuildProfile(std::wstring_view text) const;
+    // The entries of that profile that a distance reads, as the guess
+    // counts them (the whole profile when a character does not pack into a
+    // trigram key).
+    std::vector<TrigramEntry> BuildProfileHead(std::wstring_view text) const;
 
     // How far a profile lies from a model: over the profile's first 20
     // trigrams without two spaces in a row, the difference of count and

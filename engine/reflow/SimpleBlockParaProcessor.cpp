@@ -70,10 +70,6 @@ CSimpleBlockParaProcessor::CSimpleBlockParaProcessor(double left, double top, do
 
 CSimpleBlockParaProcessor::~CSimpleBlockParaProcessor() = default;
 
-bool CSimpleBlockParaProcessor::IsBlank(wchar_t ch) {
-    return ch == L'\t' || ch == L'\n' || ch == L'\r' || ch == L' ' || ch == 0x3000;
-}
-
 double CSimpleBlockParaProcessor::LineWidth() const { return std::fabs(m_right - m_left); }
 
 void CSimpleBlockParaProcessor::SetHyphenationMode(int32_t code) {
@@ -88,6 +84,7 @@ void CSimpleBlockParaProcessor::SetFonts(CMPFontEngineDecorator* engine,
     m_wideFont = wideFont;
     m_narrowFont = narrowFont;
     ReadFontValues();
+    ForgetAdvances();
     m_singleFont = wideFont.size == narrowFont.size && wideFont.kind == narrowFont.kind &&
                    wideFont.name == narrowFont.name;
     if (m_singleFont) m_fontSize = wideFont.size;
@@ -95,6 +92,7 @@ void CSimpleBlockParaProcessor::SetFonts(CMPFontEngineDecorator* engine,
 
 void CSimpleBlockParaProcessor::SetFontSize(double size) {
     if (size <= 0) return;
+    ForgetAdvances();
     m_fontSize = size;
     m_wideFont.size = size;
     m_narrowFont.size = size;
@@ -177,7 +175,7 @@ void CSimpleBlockParaProcessor::RaiseLineValues() {
     m_aboveExtent = std::max(m_aboveExtent, m_engine->GetLineHeight() + m_engine->GetDescent());
 }
 
-int32_t CSimpleBlockParaProcessor::LayoutParagraph(const std::wstring& text, int32_t indentFlag,
+int32_t CSimpleBlockParaProcessor::LayoutParagraph(std::wstring_view text, int32_t indentFlag,
                                                    const char* language, int32_t flags) {
     m_current = 0;
     m_lineStart = 0;
@@ -186,7 +184,7 @@ int32_t CSimpleBlockParaProcessor::LayoutParagraph(const std::wstring& text, int
     m_previousDescent = m_previousLineHeight = 0;
     m_selectedWideFlag = -1;
     m_language = language ? language : "zh";
-    m_text = text;
+    m_text.assign(text.data(), text.size());
     m_recording = (flags & 1) == 0;
     if (!m_engine) return kFontFailed;
 
@@ -202,10 +200,11 @@ int32_t CSimpleBlockParaProcessor::LayoutParagraph(const std::wstring& text, int
     // are those of the text as it came.
     if (IsVertical()) FindBreaks(m_text.size());
 
+    m_fitByAdvances = !m_recording && CountsByAdvances();
     int32_t code;
     double pen = 0;
     while ((code = StartLine(indentFlag, &pen)) == kFrameFull) {
-        code = FillLine(flags, pen);
+        code = m_fitByAdvances ? FillLineByAdvances(flags, pen) : FillLine(flags, pen);
         const bool somethingInFrame = m_enumerator && m_enumerator->GetCharCount() > 0;
         if (m_baseline - m_minDescent > m_bottom && somethingInFrame) return kFrameFull;
         if (code == kParagraphDone || code == kFrameFull) EmitLine(flags);
@@ -365,6 +364,90 @@ int32_t CSimpleBlockParaProcessor::FillLine(int32_t flags, double pen) {
     return code;
 }
 
+bool CSimpleBlockParaProcessor::CountsByAdvances() const {
+    // One font, never selected again while the paragraph is laid out, and
+    // nothing that FillLine adds to or takes from an advance: no kerning,
+    // no space between Han and Latin, no compression or squeezing (which
+    // leaves SqueezeOrHang nothing to add) and no vertical forms.
+    return m_quickFitting && m_engine && !IsVertical() && !m_engine->IsVertical() && m_singleFont &&
+           !m_spaceHanLatin && !m_compressPunctuation && !m_allowSqueeze &&
+           !(m_fontHasKerning && !m_fontHasVerticalMetrics);
+}
+
+CSimpleBlockParaProcessor::AdvancePage& CSimpleBlockParaProcessor::PageOfAdvances(uint32_t page) {
+    std::unique_ptr<AdvancePage>& held = m_advancePages[page];
+    if (!held) held = std::make_unique<AdvancePage>();
+    return *held;
+}
+
+void CSimpleBlockParaProcessor::ForgetAdvances() {
+    if (++m_advanceStamp != 0) return;
+    // The stamps came round: every one kept is from before.
+    for (std::unique_ptr<AdvancePage>& page : m_advancePages)
+        if (page) page->stamps.fill(0);
+    m_advanceStamp = 1;
+}
+
+double CSimpleBlockParaProcessor::MeasureAdvance(wchar_t ch) {
+    const uint32_t code = static_cast<uint32_t>(ch);
+    if (code >= 0x10000) return m_engine->GetCharAdvance(ch);
+    AdvancePage& page = PageOfAdvances(code >> 8);
+    const size_t slot = code & 0xFF;
+    if (page.stamps[slot] != m_advanceStamp) {
+        page.advances[slot] = m_engine->GetCharAdvance(ch);
+        page.stamps[slot] = m_advanceStamp;
+    }
+    return page.advances[slot];
+}
+
+// FillLine's loop with what CountsByAdvances rules out left out: each
+// character's pen moves by its advance or the tab's width, the first that
+// passes the width finishes the line at its break (SqueezeOrHang would add
+// nothing), and the glyphs are those AddGlyph makes for a layout that
+// counts. The loop keeps its place and the text in locals: the glyphs'
+// byte fields could alias any member.
+int32_t CSimpleBlockParaProcessor::FillLineByAdvances(int32_t flags, double pen) {
+    const double width = LineWidth();
+    const wchar_t* const text = m_text.data();
+    const size_t size = m_text.size();
+    const bool tabs = m_tabEms >= 0;
+    const double tab = m_tabEms * m_fontSize;
+    // The advances of the page of codes the last character came from.
+    const uint32_t stamp = m_advanceStamp;
+    uint32_t page = 0x100;
+    const AdvancePage* held = nullptr;
+    const auto advanceOf = [&](wchar_t ch) {
+        const uint32_t code = static_cast<uint32_t>(ch);
+        if (code >= 0x10000) return m_engine->GetCharAdvance(ch);
+        if (code >> 8 != page) {
+            page = code >> 8;
+            held = &PageOfAdvances(page);
+        }
+        const size_t slot = code & 0xFF;
+        return held->stamps[slot] == stamp ? held->advances[slot] : MeasureAdvance(ch);
+    };
+    for (size_t current = m_current; current < size; ++current) {
+        const wchar_t ch = text[current];
+        if (ch == L'\n' || ch == L'\r') {
+            PushGlyph(ch, pen, 0);
+            continue;
+        }
+        const double position = pen;
+        pen += ch == L'\t' && tabs ? tab : advanceOf(ch);
+        if (pen > width) {
+            m_current = current;
+            const int32_t code = FinishLine(FindBreak(), flags, position, pen);
+            if (code == kParagraphDone || code == kFrameFull) PlaceLineOnBaseline();
+            return code;
+        }
+        PushGlyph(ch, position, pen - position);
+    }
+    m_current = size;
+    AlignLastLine(flags);
+    PlaceLineOnBaseline();
+    return kParagraphDone;
+}
+
 void CSimpleBlockParaProcessor::AlignLastLine(int32_t flags) {
     if ((flags & 1) || (m_alignment != 1 && m_alignment != 2)) return;
     const double free = LineWidth() - UsedLength(m_glyphs.size());
@@ -421,7 +504,7 @@ size_t CSimpleBlockParaProcessor::FirstBreakReach() const {
     return reach < static_cast<double>(m_text.size()) ? static_cast<size_t>(reach) : m_text.size();
 }
 
-uint8_t CSimpleBlockParaProcessor::BreakStatus(size_t index) {
+uint8_t CSimpleBlockParaProcessor::FindBreakStatus(size_t index) {
     if (index >= m_text.size()) return index < m_breakStatus.size() ? m_breakStatus[index] : 255;
     if (m_breakStatus[index] != 255) return m_breakStatus[index];
     // Most statuses a line asks for lie at its end: they are found from a
@@ -542,12 +625,7 @@ void CSimpleBlockParaProcessor::AddGlyph(wchar_t ch, double position, double adv
                                          double fullAdvance) {
     // Built in place: the line's glyphs keep their storage from line to
     // line.
-    ParaGlyph& glyph = m_glyphs.emplace_back();
-    glyph.character = ch;
-    glyph.visible = IsBlank(ch) ? 0 : 1;
-    glyph.expansionMark = glyph.visible;
-    glyph.position = position;
-    glyph.advance = advance;
+    ParaGlyph& glyph = PushGlyph(ch, position, advance);
     // A layout that only counts asks the font engine the same questions but
     // keeps no looks.
     ParaGlyphLook* look = m_recording ? &m_looks.emplace_back() : nullptr;

@@ -17,8 +17,11 @@
 #include "reflow/Hyphenator.h"
 #include "reflow/VeskEnviroment.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CMPFontEngineDecorator;
@@ -98,12 +101,19 @@ public:
     void SetLineSpacing(double spacing) { m_lineSpacing = spacing; }
     // Free space over expandable advance from which a line is hyphenated.
     void SetLoosenessThreshold(double threshold) { m_loosenessThreshold = threshold; }
+    // A layout that counts fills a line of one horizontal font without
+    // kerning, compression, squeezing or Han-Latin space by summing the
+    // advances it read before (FillLineByAdvances); on by default. Off, it
+    // fills every line as a layout that records does (tests compare both).
+    void SetQuickFitting(bool on) { m_quickFitting = on; }
+    // Whether a layout that counts would fill its lines so now.
+    bool CountsByAdvances() const;
 
     // Lays a paragraph out below the frame's top. indentFlag bit 0: the
     // paragraph starts here (its first line is indented); flags bit 0:
     // counting only (no records, no alignment). kParagraphDone, kFrameFull or
     // kFontFailed.
-    int32_t LayoutParagraph(const std::wstring& text, int32_t indentFlag, const char* language,
+    int32_t LayoutParagraph(std::wstring_view text, int32_t indentFlag, const char* language,
                             int32_t flags);
 
     // Where the paragraph ended: the last line's baseline and descent, and
@@ -115,7 +125,9 @@ public:
 private:
     bool IsVertical() const { return m_orientation == kWritingVertical; }
     double LineWidth() const;
-    static bool IsBlank(wchar_t ch);
+    static bool IsBlank(wchar_t ch) {
+        return ch == L'\t' || ch == L'\n' || ch == L'\r' || ch == L' ' || ch == 0x3000;
+    }
 
     // Selects the font of the character at index (vertical text: its
     // sideways marks and quotes too); false when the font cannot be
@@ -130,11 +142,27 @@ private:
     int32_t StartLine(int32_t indentFlag, double* pen);
     int32_t PlaceIndent(double* pen);
     int32_t FillLine(int32_t flags, double pen);
+    // FillLine when the line's pen moves by nothing but advances and tabs:
+    // the same glyphs, the same break and finish.
+    int32_t FillLineByAdvances(int32_t flags, double pen);
+    // The selected font's advance of a character, read from the engine once
+    // between two ForgetAdvances (a change of fonts or size).
+    double MeasureAdvance(wchar_t ch);
+    // The advances of a page of 256 codes of the Basic Multilingual Plane;
+    // the page stays where it is.
+    struct AdvancePage;
+    AdvancePage& PageOfAdvances(uint32_t page);
+    void ForgetAdvances();
     void PlaceLineOnBaseline();
     size_t FindBreak();
     // The line-break status after the character at index (LINEBREAK_...;
     // 255 past the text), found on first need.
-    uint8_t BreakStatus(size_t index);
+    uint8_t BreakStatus(size_t index) {
+        if (index < m_text.size() && m_breakStatus[index] != 255) return m_breakStatus[index];
+        return FindBreakStatus(index);
+    }
+    // BreakStatus of a status not found yet, or past the text.
+    uint8_t FindBreakStatus(size_t index);
     // Finds the statuses over the text's first `length` characters.
     void FindBreaks(size_t length);
     // Finds the statuses of text[first, end) walking from first, which is
@@ -146,6 +174,17 @@ private:
     bool SqueezeOrHang(size_t breakAt, double position, double pen, double state);
     double ShrinkLine(double amount);
     void AddGlyph(wchar_t ch, double position, double advance, double state, double fullAdvance);
+    // The line's next glyph with its character, place and advance, nothing
+    // else measured: what AddGlyph adds for a layout that counts plain text.
+    ParaGlyph& PushGlyph(wchar_t ch, double position, double advance) {
+        ParaGlyph& glyph = m_glyphs.emplace_back();
+        glyph.character = ch;
+        glyph.visible = IsBlank(ch) ? 0 : 1;
+        glyph.expansionMark = glyph.visible;
+        glyph.position = position;
+        glyph.advance = advance;
+        return glyph;
+    }
     void EmitLine(int32_t flags);
     void MoveGlyphs(double offset);
     void AlignLastLine(int32_t flags);
@@ -220,4 +259,17 @@ private:
     bool m_compressPunctuation = false;
     bool m_compressOpeningAtLineStart = false;
     bool m_singleFont = false;
+    bool m_quickFitting = true;
+    bool m_fitByAdvances = false;
+
+    // The advances MeasureAdvance read, in pages of 256 codes of the Basic
+    // Multilingual Plane: an advance holds while its stamp is the current
+    // one, so forgetting them all (at every block, which sets the engine's
+    // script hint) costs no pass over the pages.
+    struct AdvancePage {
+        std::array<double, 256> advances{};
+        std::array<uint32_t, 256> stamps{};
+    };
+    std::array<std::unique_ptr<AdvancePage>, 256> m_advancePages;
+    uint32_t m_advanceStamp = 1;
 };

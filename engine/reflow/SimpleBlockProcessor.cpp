@@ -203,13 +203,12 @@ int32_t CSimpleBlockProcessor::LayoutParagraph(size_t first, size_t end, uint8_t
     if (first >= m_guessedUpTo) {
         size_t stretchEnd = m_text.find(L'\n', first + kLanguageStretch);
         stretchEnd = stretchEnd == std::wstring::npos ? m_text.size() : stretchEnd;
-        const std::wstring stretch = m_text.substr(first, stretchEnd - first);
-        m_language = m_guesser.Guess(stretch.c_str());
+        m_language = m_guesser.Guess(std::wstring_view(m_text).substr(first, stretchEnd - first));
         m_guessedUpTo = stretchEnd;
     }
 
     m_paragraph.SetFrame(m_layoutBox.X0, m_currentY, m_layoutBox.X1, m_layoutBox.Y1);
-    const int32_t result = m_paragraph.LayoutParagraph(m_text.substr(first, end - first),
+    const int32_t result = m_paragraph.LayoutParagraph(std::wstring_view(m_text).substr(first, end - first),
                                                        m_startsParagraph ? 1 : 0,
                                                        m_language.c_str(), flags);
     m_currentY = m_paragraph.GetBaseline() - m_paragraph.GetMinDescent();

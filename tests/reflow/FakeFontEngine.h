@@ -3,8 +3,8 @@
 // characters a whole em; the ascent is 0.8 em, the descent -0.2 em and the
 // line height 1 em. East Asian punctuation has a narrow ink box (0.3 em wide,
 // 0.1 em from the left), ideographs 0.9 em. Kerning pairs, vertical forms,
-// a font key, the font's ascent and descent and outline boxes of characters
-// can be set per test.
+// a font key, the font's ascent and descent, outline boxes and other
+// advances of characters can be set per test.
 #pragma once
 
 #include "reflow/BlockLayout.h"
@@ -21,6 +21,7 @@ namespace reflowtest {
 class FakeFontEngine final : public IMPFontEngine {
 public:
     std::map<std::pair<wchar_t, wchar_t>, double> kerning;  // in ems
+    std::map<wchar_t, double> advanceEms;  // advances other than half or a whole em
     std::set<wchar_t> verticalForms;                        // characters with a vertical form
     int64_t fontKey = 0;
     double ideographMetricsAdvance = 1.0;  // ems: the glyph metrics' advance of ideographs
@@ -69,7 +70,10 @@ public:
     double GetDescent() override { return descentEm * size; }
     double GetLineHeight() override { return size; }
     double GetMaxAdvance() override { return size; }
-    double GetCharAdvance(wchar_t ch) override { return Em(ch) * size; }
+    double GetCharAdvance(wchar_t ch) override {
+        auto it = advanceEms.find(ch);
+        return (it == advanceEms.end() ? Em(ch) : it->second) * size;
+    }
     bool HasKerning() override { return !kerning.empty(); }
     int32_t GetKerning(wchar_t left, wchar_t right, double* x, double* y) override {
         auto it = kerning.find({left, right});

@@ -243,6 +243,20 @@ TEST_F(LanguageGuesserBundle, ParagraphsOutsideTheTrainingText) {
     }
 }
 
+// A view is guessed as the zero-terminated text it starts: up to its end
+// or a null character inside it, whichever comes first.
+TEST_F(LanguageGuesserBundle, AViewIsGuessedUpToItsFirstNullCharacter) {
+    const std::wstring english = L"The train was late again this morning, so I read the newspaper on the platform.";
+    const std::wstring german = L"Der Zug hatte heute Morgen wieder Versp\u00e4tung, also las ich die Zeitung dort.";
+    const std::wstring texts[] = {english, german, english + L'\0' + german + german, german + L'\0' + english,
+                                  std::wstring(L"short") + L'\0' + english};
+    for (const std::wstring& text : texts) {
+        EXPECT_STREQ(m_guesser.Guess(text.c_str()), m_guesser.Guess(std::wstring_view(text))) << reflowtest::Utf8(text.c_str());
+    }
+    EXPECT_STREQ("de", m_guesser.Guess(std::wstring_view(german + L'\0' + english)));
+    EXPECT_STREQ("zh", m_guesser.Guess(std::wstring_view(std::wstring(L"short") + L'\0' + english)));
+}
+
 // The guess compares the first entries of the text's profile with the
 // models: over every length of Latin texts (English, German, runs of
 // spaces, trigrams that all occur once, counts that tie) it gives what the
@@ -317,8 +331,57 @@ TEST_F(LanguageGuesserBundle, BlocksAreThoseOfTheCharactersCountedOneByOne) {
     EXPECT_EQ(m_guesser.FindBlocks(L""), L"");
 }
 
-// A loaded model is searched by its packed keys: the distances are those
-// found through its trigrams, for the profiles of English and German
+// The head of the profile the guess counts is the whole profile's first
+// entries, up to the twentieth without two spaces in a row: over every
+// prefix of texts whose characters the count numbers (English, German,
+// runs of spaces, ties, exactly as many distinct characters as it numbers)
+// and of texts it leaves to a hash table (one character more, characters
+// outside the Basic Multilingual Plane) or to the whole profile (a code
+// that does not pack).
+TEST_F(LanguageGuesserBundle, TheGuessedProfileHeadIsTheWholeProfilesStart) {
+    std::wstring ties;
+    for (wchar_t a = L'a'; a <= L'z'; ++a) ties += {a, static_cast<wchar_t>(L'a' + (a - L'a' + 7) % 26), L' '};
+    std::wstring numbered;
+    for (wchar_t c = 0x100; c < 0x100 + 126; ++c) numbered += {c, L'e', L' '};
+    const std::wstring texts[] = {
+        L"the train was late again this morning, so i read the newspaper on the platform and drank a cup "
+        L"of coffee that was far too hot. der zug hatte heute morgen wieder versp\u00e4tung, also las ich.",
+        L"it  rained   all    week.  the  river  rose,   and   the   ferry   stayed   in   the   harbour",
+        ties + ties + ties,
+        numbered + L"e e ",
+        numbered + L"\u4e00e e ",
+        L"the river \U0001F600\U0001F600 rose and the river fell and the river rose again, said the ferryman",
+        std::wstring(L"the river rose and the river fell ") + static_cast<wchar_t>(0x200000) + L" and rose",
+    };
+    const auto isDoubleSpace = [](const TrigramEntry& e) {
+        return (e.chars[0] == L' ' && e.chars[1] == L' ') || (e.chars[1] == L' ' && e.chars[2] == L' ');
+    };
+    for (const std::wstring& text : texts) {
+        for (size_t length = 0; length <= text.size(); ++length) {
+            const std::wstring part = text.substr(0, length);
+            const std::vector<TrigramEntry> whole = m_guesser.BuildProfile(part);
+            const std::vector<TrigramEntry> head = m_guesser.BuildProfileHead(part);
+            std::vector<TrigramEntry> expected;
+            size_t compared = 0;
+            for (const TrigramEntry& entry : whole) {
+                if (compared == 20) break;
+                expected.push_back(entry);
+                if (!isDoubleSpace(entry)) ++compared;
+            }
+            // Past a code that does not pack, the head is the whole profile.
+            if (std::any_of(part.begin(), part.end(), [](wchar_t c) { return static_cast<uint32_t>(c) >= 0x200000; }))
+                expected = whole;
+            ASSERT_EQ(head.size(), expected.size()) << length << ": " << reflowtest::Utf8(part.c_str());
+            for (size_t i = 0; i < head.size(); ++i) {
+                ASSERT_EQ(head[i].chars, expected[i].chars) << length << " entry " << i;
+                ASSERT_EQ(head[i].value, expected[i].value) << length << " entry " << i;
+            }
+        }
+    }
+}
+
+// A loaded model is searched by its packed keys, hashed or in order: the
+// distances are those found through its trigrams, for the profiles of English and German
 // prefixes and of one with characters past the Basic Multilingual Plane.
 TEST_F(LanguageGuesserBundle, DistancesByPackedKeysAreThoseByTrigrams) {
     const std::wstring text =
@@ -329,11 +392,16 @@ TEST_F(LanguageGuesserBundle, DistancesByPackedKeysAreThoseByTrigrams) {
     size_t compared = 0;
     for (const TrigramModel& model : data.trigramModels) {
         ASSERT_EQ(model.keys.size(), model.trigrams.size());
+        ASSERT_FALSE(model.keySlots.empty());
         TrigramModel plain = model;
         plain.keys.clear();
+        plain.IndexKeys();
+        TrigramModel ordered = model;
+        ordered.keySlots.clear();
         for (size_t length = 3; length <= text.size(); length += 5) {
             const std::vector<TrigramEntry> profile = m_guesser.BuildProfile(text.substr(0, length));
             ASSERT_EQ(m_guesser.Distance(profile, plain), m_guesser.Distance(profile, model)) << model.code << " " << length;
+            ASSERT_EQ(m_guesser.Distance(profile, plain), m_guesser.Distance(profile, ordered)) << model.code << " " << length;
             ++compared;
         }
     }

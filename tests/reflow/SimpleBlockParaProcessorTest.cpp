@@ -4,6 +4,7 @@
 // height 10; East Asian punctuation has ink 3 wide.
 #include "reflow/SimpleBlockParaProcessor.h"
 
+#include "reflow/MPFontEngine.h"
 #include "reflow/MPFontEngineDecorator.h"
 #include "reflow/SimpleBlockLayoutEnumerator.h"
 #include "reflow/VeskResourceFolder.h"
@@ -13,6 +14,8 @@
 #include "SimpleLayoutTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace reflowtest;
 
@@ -403,6 +406,153 @@ TEST_F(SimpleParagraphHyphenation, AJustifiedHyphenatedWordTakesNoExtraSpaceBetw
     ASSERT_EQ(L"中中中中中 hy-", lines[0].Text());
     EXPECT_DOUBLE_EQ(2, items[7].dX - items[6].dX) << "h and y stay together";
     EXPECT_DOUBLE_EQ(width, items.back().box.X1) << "the hyphen ends the justified line";
+}
+
+// A layout that counts fills a line of one plain font by summing advances
+// read once; it must end every line where filling character by character
+// does, whether that layout counts or records. Each paragraph is laid out
+// in frames of growing height (so that every line's end shows in what the
+// frame took) through the fake engine and real fonts, at sizes whose sums
+// round, with hyphenation, alignments, tab widths, mixed scripts, soft
+// hyphens, no-break spaces and a word longer than the line; kerning, a
+// second font and compression keep to the filling of each character.
+class SimpleParagraphFitting : public ::testing::Test {
+protected:
+    void SetUp() override { VeskSetResourceFolder(BundleFolder()); }
+    void TearDown() override { VeskSetResourceFolder(L""); }
+
+    struct Setting {
+        const char* font;  // a font file; null for the fake engine
+        double size;
+        int32_t hyphenation;
+        int32_t alignment;
+        double tabEms;
+        int32_t layoutFlags;
+        bool kerned;    // the fake engine kerns "AV"
+        bool twoFonts;  // the narrow font at another size
+        bool uneven;    // the fake engine's Latin letters advance by ems that sums round
+        bool byAdvances;
+    };
+    struct Fitted {
+        int32_t code = 0;
+        int32_t chars = 0;
+        double baseline = 0;
+        double descent = 0;
+        double lineHeight = 0;
+        bool byAdvances = false;
+    };
+
+    static Fitted Fit(const Setting& s, const std::wstring& text, double width, double height, int32_t flags,
+                      bool quick) {
+        FakeFontEngine fake;
+        if (s.kerned) fake.kerning[{L'A', L'V'}] = -0.1;
+        for (wchar_t c = L'A'; s.uneven && c <= L'z'; ++c) fake.advanceEms[c] = 0.31 + 0.0173 * (c % 23);
+        std::unique_ptr<CMPFontEngine> real;
+        CMPFontEngineDecorator decorator;
+        if (s.font) {
+            real = std::make_unique<CMPFontEngine>(kVeskUnitPixel, 72);
+            EXPECT_EQ(1, real->Init());
+            decorator.AttachEngine(real.get());
+        } else {
+            decorator.AttachEngine(&fake);
+        }
+        SimpleFontRecord wide;
+        wide.kind = kFontByFile;
+        wide.name = s.font ? Wide(s.font) : L"fake";
+        wide.size = s.size;
+        SimpleFontRecord narrow = wide;
+        if (s.twoFonts) narrow.size = s.size * 0.75;
+        CSimpleBlockLayoutEnumerator enumerator;
+        CSimpleBlockParaProcessor para(0, 0, width, height);
+        para.SetEnumerator(&enumerator);
+        // The processor has laid out text in a larger size of the font
+        // before, as the block processor's does from page to page.
+        SimpleFontRecord larger = narrow;
+        larger.size = narrow.size * 1.5;
+        EXPECT_EQ(1, decorator.SelectFontFile(larger.name.c_str(), larger.size));
+        para.SetFonts(&decorator, larger, larger);
+        para.LayoutParagraph(text, 1, "en", 1);
+        enumerator.Clear();
+        EXPECT_EQ(1, decorator.SelectFontFile(narrow.name.c_str(), narrow.size));
+        para.SetFonts(&decorator, wide, narrow);
+        para.SetHyphenationMode(s.hyphenation);
+        para.SetAlignment(s.alignment);
+        para.SetTabEms(s.tabEms);
+        para.SetIndentEms(2);
+        para.SetLayoutFlags(s.layoutFlags);
+        para.SetQuickFitting(quick);
+        Fitted fitted;
+        fitted.byAdvances = para.CountsByAdvances();
+        fitted.code = para.LayoutParagraph(text, 1, "en", flags);
+        fitted.chars = enumerator.GetCharCount();
+        fitted.baseline = para.GetBaseline();
+        fitted.descent = para.GetMinDescent();
+        fitted.lineHeight = para.GetMaxLineHeight();
+        return fitted;
+    }
+};
+
+TEST_F(SimpleParagraphFitting, CountingByAdvancesEndsTheLinesOfFillingEachCharacter) {
+    const std::string dejaVu = kDejaVuSans;
+    const std::string plain = DataPath("VeskPlain.ttf");
+    const Setting settings[] = {
+        {nullptr, 10, kHyphenationAutomatic, 3, -1, 0, false, false, false, true},
+        {nullptr, 9.7, kHyphenationEnglish, 0, 2, 0, false, false, true, true},
+        {nullptr, 12.3, kHyphenationAutomatic, 3, -1, 0, false, false, true, true},
+        {nullptr, 17.1, kHyphenationNone, 1, 1.5, 0, false, false, true, true},
+        {nullptr, 8.9, kHyphenationEnglish, 2, -1, 0, false, false, true, true},
+        {nullptr, 10, kHyphenationAutomatic, 3, -1, 0, true, false, true, false},
+        {nullptr, 10, kHyphenationAutomatic, 3, -1, 0, false, true, false, false},
+        {nullptr, 10, kHyphenationAutomatic, 3, -1, kVeskFlagCompressPunctuation, false, false, false, false},
+        {nullptr, 10, kHyphenationAutomatic, 3, -1, kVeskFlagHanLatinSpace, false, false, false, false},
+        {nullptr, 10, kHyphenationAutomatic, 3, -1, kVeskFlagSqueezePastEnd, false, false, false, false},
+        // Real fonts through the reflow font engine, which kerns them.
+        {dejaVu.c_str(), 12.3, kHyphenationAutomatic, 3, -1, 0, false, false, false, false},
+        {plain.c_str(), 11.3, kHyphenationAutomatic, 3, 3, 0, false, false, false, false},
+    };
+    const std::wstring texts[] = {
+        L"The ferryman's daughter kept the accounts of the crossing in a ledger bound with string; the "
+        L"incomprehensibilities of arithmetic never troubled her, though the river did. AVAVA\n",
+        L"Lectra \u8bfb\u4e66 reads \u4e2d\u6587\u4e0eEnglish\u6df7\u6392\u7684\u6bb5\u843d\uff0cand "
+        L"hyphenates nothing in \u4e2d\u56fd\u3002\u300c\u4e2d\u56fd\u300d",
+        L"name\tvalue\tnote\t\tan extraordinarily long annotation\tend",
+        L"re\u00adsponsi\u00adbility of 10\u00a0km and 20\u00a0km per\u00a0hour, un\u00adder\u00adstand\u00ading "
+        L"counter\u00adrevolutionaries",
+        L"Pneumonoultramicroscopicsilicovolcanoconiosis is a word, and so is "
+        L"supercalifragilisticexpialidocious\r\n",
+        L"  leading   spaces\u3000and   runs   of   blanks   between  words  ",
+        L"\u201cQuoted,\u201d she said \u2014 and then\u2026 nothing at all \u2013 \u00e4u\u00dferst "
+        L"\u00fcberraschend. http://example.org/a/b/c",
+    };
+    const double widths[] = {41, 97.3, 180};
+    size_t byAdvances = 0;
+    for (const Setting& s : settings) {
+        for (const std::wstring& text : texts) {
+            for (const double width : widths) {
+                for (double height = s.size / 2; height < 40 * s.size; height += s.size / 2) {
+                    const std::string what = std::string(s.font ? s.font : "fake") + " " + std::to_string(s.size) +
+                                             " width " + std::to_string(width) + " height " +
+                                             std::to_string(height) + ": " + Utf8(text);
+                    const Fitted quick = Fit(s, text, width, height, 1, true);
+                    const Fitted each = Fit(s, text, width, height, 1, false);
+                    const Fitted recorded = Fit(s, text, width, height, 0, true);
+                    ASSERT_EQ(s.byAdvances, quick.byAdvances) << what;
+                    ASSERT_FALSE(each.byAdvances) << what;
+                    ASSERT_EQ(each.code, quick.code) << what;
+                    ASSERT_EQ(each.chars, quick.chars) << what;
+                    ASSERT_EQ(each.baseline, quick.baseline) << what;
+                    ASSERT_EQ(each.descent, quick.descent) << what;
+                    ASSERT_EQ(each.lineHeight, quick.lineHeight) << what;
+                    ASSERT_EQ(recorded.code, quick.code) << what;
+                    ASSERT_EQ(recorded.chars, quick.chars) << what;
+                    ASSERT_EQ(recorded.baseline, quick.baseline) << what;
+                    if (quick.byAdvances) ++byAdvances;
+                    if (quick.code == CSimpleBlockParaProcessor::kParagraphDone) break;
+                }
+            }
+        }
+    }
+    EXPECT_GT(byAdvances, 0u);
 }
 
 }  // namespace

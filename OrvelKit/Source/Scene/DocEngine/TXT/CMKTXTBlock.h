@@ -49,8 +49,9 @@ struct CMKTXTWindow {
     // (else empties the window and answers false).
     bool fill(std::string_view bytes, int64_t fileStart, int32_t coding);
     // The code points of the file range [from, to) and the index of the
-    // first, when both ends are starts of code points in the window.
-    bool slice(int64_t from, int64_t to, std::u32string* out, size_t* first) const;
+    // first, when both ends are starts of code points in the window; the
+    // view lasts until the window is filled again.
+    bool slice(int64_t from, int64_t to, std::u32string_view* out, size_t* first) const;
     int64_t fileOffsetOfChar(size_t index) const { return start + offsets[index]; }
     // Where the block read from `from` ends, found in the window's bytes as
     // reading finds it: `size` bytes, then on through the next delimiter

@@ -238,7 +238,8 @@ private:
     // The code points of the file range [start, end) from the window, and
     // the index of the first, refilling the window from `start` when it
     // does not hold them; false when the bytes there do not fill a window.
-    bool windowSlice(CMKTXTWindow* window, int64_t start, int64_t end, std::u32string* text, size_t* first);
+    // The view lasts until the window is filled again.
+    bool windowSlice(CMKTXTWindow* window, int64_t start, int64_t end, std::u32string_view* text, size_t* first);
     // The previous page's start before `start`, laid out in the engine's
     // own processor; nullopt when there is none.
     std::optional<int64_t> pageUpStart(plat::Rect rcPage, int64_t start);

@@ -132,7 +132,7 @@ bool CMKTXTWindow::blockEnd(int64_t from, int64_t size, int64_t total, int64_t r
     return false;
 }
 
-bool CMKTXTWindow::slice(int64_t from, int64_t to, std::u32string* out, size_t* first) const {
+bool CMKTXTWindow::slice(int64_t from, int64_t to, std::u32string_view* out, size_t* first) const {
     if (offsets.empty() || from < start || to > end || from > to) return false;
     const auto indexOf = [&](int64_t offset, size_t* index) {
         const auto relative = static_cast<uint32_t>(offset - start);
@@ -143,7 +143,7 @@ bool CMKTXTWindow::slice(int64_t from, int64_t to, std::u32string* out, size_t* 
     };
     size_t a = 0, b = 0;
     if (!indexOf(from, &a) || !indexOf(to, &b)) return false;
-    out->assign(text, a, b - a);
+    *out = std::u32string_view(text).substr(a, b - a);
     *first = a;
     return true;
 }
@@ -229,7 +229,7 @@ bool CMKTXTEngine::readNextBlockBytes(int64_t* offset, std::string* out) {
     return true;
 }
 
-bool CMKTXTEngine::windowSlice(CMKTXTWindow* window, int64_t start, int64_t end, std::u32string* text,
+bool CMKTXTEngine::windowSlice(CMKTXTWindow* window, int64_t start, int64_t end, std::u32string_view* text,
                                size_t* first) {
     if (!window) return false;
     if (window->slice(start, end, text, first)) return true;
@@ -445,14 +445,17 @@ bool CMKTXTEngine::layoutPageFrom(ISimpleBlockProcessor* processor, plat::Rect r
     if (!endInWindow && !readNextBlockBytes(&blockEnd, &bytes)) return false;
     // Measured pages take their text from the window when it holds the
     // block (the same code points as the block decoded alone).
-    std::u32string text;
+    // The text is a view into the window, or into the block decoded here.
+    std::u32string_view text;
+    std::u32string decoded;
     size_t windowFirst = 0;
     const bool inWindow = !page && notice.empty() && windowSlice(window, start, blockEnd, &text, &windowFirst);
     std::optional<CMKTXTBlock> block;
     if (!inWindow) {
         if (endInWindow) bytes = readAt(start, blockEnd - start);
         block = decodeBlock(std::move(bytes), start);
-        text = plat::str::toUtf32(block->text);
+        decoded = plat::str::toUtf32(block->text);
+        text = decoded;
     }
     for (;;) {
         const std::u32string noticeText = plat::str::toUtf32(notice);
