@@ -5,8 +5,8 @@
 // the document opened before the clock starts, and the same file drawn by
 // `mutool draw -s t` (no output file), whose "total" line gives its own
 // time without its start-up. A file drawn in a few milliseconds is drawn
-// several times over on both sides (the passes), since mutool counts whole
-// milliseconds a page. Each side runs a few times interleaved and keeps its
+// several times over on both sides (the passes, counted from a probe of
+// mutool's), since mutool counts whole milliseconds a page. Each side runs a few times interleaved and keeps its
 // median; the table gives per file both times for one pass and ours /
 // mutool, then the median ratio over the files. The text of the table goes to
 // standard output; the counters hold the median and the largest ratio.
@@ -41,6 +41,9 @@ namespace drawtime {
 constexpr double kDpi = 150;
 // The least total a file is drawn for on each side, in seconds.
 constexpr double kLeastSeconds = 0.1;
+// The least total of the probe that counts the passes, and the most passes.
+constexpr double kProbeSeconds = 0.02;
+constexpr int kMostPasses = 2000;
 // Runs per file and side, LECTRA_DRAWTIME_RUNS when it is set.
 int Runs()
 {
@@ -175,6 +178,25 @@ double PeerSeconds(const std::string& path, const std::string& password, int pas
     return -1;
 }
 
+// The passes both sides draw the file for. mutool counts whole milliseconds
+// a page and its first page also reads the document's fonts and resources,
+// so the time of a pass comes from a probe of enough passes to hide both
+// (ten times more until it takes kProbeSeconds); the passes then make about
+// kLeastSeconds, at most kMostPasses.
+int Passes(const std::string& path, const std::string& password, const std::string& report)
+{
+    int probed = 1;
+    double total = PeerSeconds(path, password, probed, report);
+    while (total >= 0 && total < kProbeSeconds && probed < kMostPasses) {
+        probed = std::min(probed * 10, kMostPasses);
+        total = PeerSeconds(path, password, probed, report);
+    }
+    if (total < 0)
+        return 1;
+    const double pass = std::max(total / probed, 1e-5);
+    return std::clamp(int(std::ceil(kLeastSeconds / pass)), 1, kMostPasses);
+}
+
 void BM_DrawRatioToMutool(benchmark::State& state)
 {
     const std::vector<std::string> files = Files();
@@ -195,11 +217,7 @@ void BM_DrawRatioToMutool(benchmark::State& state)
         for (const std::string& path : files) {
             const std::string name = std::filesystem::path(path).filename().string();
             const std::string password = PasswordOf(name);
-            // mutool reports whole milliseconds a page: a file drawn in a few
-            // is drawn again in the same run, on both sides, until the total
-            // is some tens of them.
-            const double probe = PeerSeconds(path, password, 1, report);
-            const int passes = probe < 0 ? 1 : std::clamp(int(std::ceil(kLeastSeconds / std::max(probe, 0.0005))), 1, 100);
+            const int passes = Passes(path, password, report);
             std::vector<double> ours, peer;
             for (int run = 0; run < runs; ++run) {
                 const double o = OursSeconds(path, password, passes) / passes;

@@ -179,7 +179,7 @@ struct Drawer {
                 CFontEngine::GlyphBitmap bitmap;
                 if (!engine.RenderGlyphBitmap(font, glyph, true, &bitmap, &left, &top, true)) continue;
                 const CPKGlyphBitmap coverage{CPKGlyphBitmap::kGrey, bitmap.width, bitmap.rows, bitmap.pitch,
-                                              bitmap.pixels.data()};
+                                              bitmap.Bytes().data()};
                 output->DrawGlyphMask(canvas, &coverage, std::round(left), std::round(top), 0xFF000000u);
             }
             ++drawn;

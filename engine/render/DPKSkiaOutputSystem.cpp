@@ -346,14 +346,72 @@ void CDPKSkiaOutputSystem::FillPath(CRenderCanvas* canvas, IDKOutputBrush* brush
     if (!c || !p || !b) return;
     FillRuleScope rule(p->GetPath(), fillRule);
     const CRenderPaint::TransferMode mode = TransferModeOf(m_blendMode);
+    const bool outlined = (flags & 0xFF00) && b->GetOutlinePaint();
+    PaintScope scope(b->GetPaint(), aaMode, mode);
+    // (Before the canvas's context, which hands Cairo the clip.)
+    if (!outlined && FillClipInPlace(c, p->GetPath(), b->GetPaint())) return;
     cairo_t* cr = c->Context();
-    if ((flags & 0xFF00) && b->GetOutlinePaint()) {
+    if (outlined) {
         // A hairline in the brush colour first covers the fill's edges.
         PaintScope outline(*b->GetOutlinePaint(), aaMode, mode);
         DrawPathWithPaint(cr, p->GetPath(), *b->GetOutlinePaint());
     }
-    PaintScope scope(b->GetPaint(), aaMode, mode);
     DrawPathWithPaint(cr, p->GetPath(), b->GetPaint());
+}
+
+cairo_region_t* CDPKSkiaOutputSystem::ClipOnSurface(CRenderCanvas* c) {
+    cairo_region_t* parts = cairo_region_copy(c->GetClip().Handle());
+    const cairo_rectangle_int_t surface{0, 0, cairo_image_surface_get_width(c->Surface()),
+                                        cairo_image_surface_get_height(c->Surface())};
+    cairo_region_intersect_rectangle(parts, &surface);
+    return parts;
+}
+
+// A page's clip (text used as a clip, a path) filled by a rectangle larger
+// than it is common; Cairo was first given the clip as a path of its
+// rectangles, some hundreds of them for text, which cost more than the fill.
+// The rectangle must reach a 64th of a pixel past the clip's box on each
+// side, so that every pixel of the clip is covered whole whatever rounding
+// Cairo's fill would have made of the rectangle's edges.
+bool CDPKSkiaOutputSystem::FillClipInPlace(CRenderCanvas* c, const CRenderPath& path, const CRenderPaint& paint) {
+    if (paint.GetShader() || paint.GetStyle() != CRenderPaint::kFill || paint.GetColor() >> 24 != 255 ||
+        paint.GetTransferMode() != CRenderPaint::kSrcOver ||
+        cairo_image_surface_get_format(c->Surface()) != CAIRO_FORMAT_ARGB32) {
+        return false;
+    }
+    const CRenderMatrix& m = c->GetMatrix();
+    CRenderRect r;
+    if (m.xy != 0 || m.yx != 0 || !path.AsRectangle(&r)) return false;
+    const double x0 = m.xx * r.left + m.x0, x1 = m.xx * r.right + m.x0;
+    const double y0 = m.yy * r.top + m.y0, y1 = m.yy * r.bottom + m.y0;
+    const double left = std::min(x0, x1), right = std::max(x0, x1), top = std::min(y0, y1), bottom = std::max(y0, y1);
+    if (!(std::isfinite(left) && std::isfinite(right) && std::isfinite(top) && std::isfinite(bottom))) return false;
+    if (c->GetClip().IsEmpty()) return true;
+    cairo_region_t* parts = ClipOnSurface(c);
+    cairo_rectangle_int_t box{};
+    cairo_region_get_extents(parts, &box);
+    constexpr double kMargin = 1.0 / 64;
+    const int count = cairo_region_status(parts) == CAIRO_STATUS_SUCCESS ? cairo_region_num_rectangles(parts) : -1;
+    const bool covers = count == 0 || (count > 0 && left <= box.x - kMargin && top <= box.y - kMargin &&
+                                       right >= double(box.x) + box.width + kMargin &&
+                                       bottom >= double(box.y) + box.height + kMargin);
+    if (covers && count > 0) {
+        c->BeginPixelAccess();
+        uint8_t* pixels = c->Pixels();
+        const int stride = c->Stride();
+        const uint32_t colour = paint.GetColor();
+        for (int i = 0; i < count; ++i) {
+            cairo_rectangle_int_t part;
+            cairo_region_get_rectangle(parts, i, &part);
+            for (int y = part.y; y < part.y + part.height; ++y) {
+                uint32_t* row = reinterpret_cast<uint32_t*>(pixels + int64_t(y) * stride) + part.x;
+                std::fill(row, row + part.width, colour);
+            }
+        }
+        c->EndPixelAccess({box.x, box.y, box.x + box.width, box.y + box.height});
+    }
+    cairo_region_destroy(parts);
+    return covers;
 }
 
 void CDPKSkiaOutputSystem::FillStrokeWithBrush(CRenderCanvas* canvas, IDKOutputBrush* brush, IDKOutputPen* pen,

@@ -140,6 +140,17 @@ private:
     // canvas's space) straight onto the canvas's pixels when that draws
     // what Cairo would; false when it cannot.
     bool BlendGlyphInPlace(CRenderCanvas* canvas, const CPKGlyphBitmap& glyph, double x, double y);
+    // Composes the image (its corner at x, y in the canvas's space) straight
+    // onto the canvas's pixels through the clip when that draws what Cairo
+    // would; false when it cannot.
+    bool ComposeImageInPlace(CRenderCanvas* canvas, CRenderBitmap& bitmap, double x, double y);
+    // Sets the clip's pixels to the paint's colour when the path is a
+    // rectangle that covers every one of them and the paint an opaque
+    // colour in normal blending: what Cairo's fill gives there, without the
+    // clip handed to Cairo first; false when the fill has to go through it.
+    bool FillClipInPlace(CRenderCanvas* canvas, const CRenderPath& path, const CRenderPaint& paint);
+    // The canvas's clip cut to its surface, a region the caller destroys.
+    static cairo_region_t* ClipOnSurface(CRenderCanvas* canvas);
     // The mask decoded and coloured for DrawImageMaskAt, as 32-bit pixels.
     // Masks of glyph size are kept, by their bitmap bytes, colour and raster
     // operation, while the system lives (a page's drawing): a glyph drawn

@@ -4,7 +4,13 @@
 // opacity, and glyph coverage masks in a colour.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <pixman.h>
 
 #include "foundation/EosByteOrder.h"
 #include "foundation/Geometry2D.h"
@@ -25,6 +31,91 @@ constexpr int64_t kMaxGlyphPixels = int64_t(1) << 24;
 // up to this many bytes in all; the rest are decoded for each drawing.
 constexpr uint32_t kMaxKeptMaskBytes = 16384;
 constexpr size_t kMaxKeptMasksBytes = size_t(8) << 20;
+
+// One row of glyph coverage composed over the row's pixels: each pixel
+// becomes colors[coverage] plus the pixel's channels times (255 - that
+// colour's alpha) / 255, each rounded as the compositor rounds and at most
+// 255 (a colour of 0 leaves the pixel, an opaque one replaces it). Eight
+// pixels of no coverage are passed over, eight of whole coverage in an
+// opaque colour written at once, the others composed four at a time where
+// SSE2 is there, with the same arithmetic in 16-bit lanes.
+void BlendCoverageRow(uint32_t* row, const uint8_t* coverage, int32_t width, const uint32_t* colors) {
+    int32_t k = 0;
+#if defined(__SSE2__)
+    const bool skipsNone = colors[0] == 0;
+    const uint32_t whole = colors[255];
+    const bool writesWhole = whole >> 24 == 255;
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), full = _mm_set1_epi32(255);
+    // times(d, rest) rounded in each 16-bit lane: (t + (t >> 8)) >> 8 for
+    // t = d * rest + 128, which stays within 16 bits.
+    const auto timesLanes = [&](__m128i d, __m128i rest) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, rest), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    const auto four = [&](uint32_t* out, const uint8_t* c) {
+        const __m128i s = _mm_setr_epi32(int(colors[c[0]]), int(colors[c[1]]), int(colors[c[2]]), int(colors[c[3]]));
+        __m128i rest = _mm_sub_epi32(full, _mm_srli_epi32(s, 24));
+        rest = _mm_or_si128(rest, _mm_slli_epi32(rest, 16));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+        const __m128i low = timesLanes(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(rest, rest));
+        const __m128i high = timesLanes(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(rest, rest));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_adds_epu8(_mm_packus_epi16(low, high), s));
+    };
+    for (; k + 8 <= width; k += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, coverage + k, sizeof eight);
+        if (eight == 0 && skipsNone) continue;
+        if (eight == ~uint64_t(0) && writesWhole) {
+            const __m128i colour = _mm_set1_epi32(int(whole));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k), colour);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k + 4), colour);
+            continue;
+        }
+        four(row + k, coverage + k);
+        four(row + k + 4, coverage + k + 4);
+    }
+    for (; k + 4 <= width; k += 4) four(row + k, coverage + k);
+#endif
+    // Two channels (bits 0-7 and 16-23) times a, each rounded.
+    const auto times = [](uint32_t pair, uint32_t a) {
+        const uint32_t t = (pair & 0x00FF00FF) * a + 0x00800080;
+        return ((t + ((t >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+    };
+    // Two channels added, each at most 255.
+    const auto add = [](uint32_t a, uint32_t b) {
+        const uint32_t t = a + b;
+        return (t | (0x10000100 - ((t >> 8) & 0x00FF00FF))) & 0x00FF00FF;
+    };
+    for (; k < width; ++k) {
+        const uint32_t s = colors[coverage[k]];
+        if (s == 0) continue;
+        const uint32_t rest = 255 - (s >> 24);
+        if (rest == 0) {
+            row[k] = s;
+            continue;
+        }
+        const uint32_t d = row[k];
+        row[k] = add(s & 0x00FF00FF, times(d, rest)) | add((s >> 8) & 0x00FF00FF, times(d >> 8, rest)) << 8;
+    }
+}
+
+// The device box of width x height pixels whose corner is at x, y in the
+// canvas's space, when the canvas is ARGB32 and its matrix and the corner
+// place them on whole pixels within the plane; false otherwise.
+bool WholePixelBox(CRenderCanvas* c, double x, double y, int32_t width, int32_t height, cairo_rectangle_int_t* box) {
+    if (cairo_image_surface_get_format(c->Surface()) != CAIRO_FORMAT_ARGB32) return false;
+    const CRenderMatrix& m = c->GetMatrix();
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0))
+        return false;
+    const double left = x + m.x0, top = y + m.y0;
+    const double limit = CRenderRegion::kPlaneLimit;
+    if (left != std::floor(left) || top != std::floor(top) ||
+        !(left > -limit && top > -limit && left + width < limit && top + height < limit)) {
+        return false;
+    }
+    *box = {int32_t(left), int32_t(top), width, height};
+    return true;
+}
 
 // The bitmap of an image decoded for one call, or null.
 CRenderBitmap* Pixels(const std::unique_ptr<CDPKSkiaOutputImage>& image) {
@@ -367,6 +458,49 @@ void CDPKSkiaOutputSystem::DrawImageWithStencil(CRenderCanvas* canvas, const DKB
                TransferModeOf(m_blendMode), 255);
 }
 
+// An ARGB32 image at whole pixels, unscaled, in normal blending at full
+// opacity, composed over an ARGB32 canvas by pixman one rectangle of the
+// clip at a time: what Cairo's paint composes through that clip (the
+// image's box and the clip's pixels, every pixel the source over the
+// destination), without handing Cairo the clip as a path of its rectangles
+// first, which for a glyph clip of some hundred rectangles cost more than
+// the composing. False when the paint has to go through Cairo.
+bool CDPKSkiaOutputSystem::ComposeImageInPlace(CRenderCanvas* c, CRenderBitmap& bitmap, double x, double y) {
+    cairo_rectangle_int_t box;
+    if (bitmap.GetFormat() != CRenderBitmap::kARGB32 || !WholePixelBox(c, x, y, bitmap.Width(), bitmap.Height(), &box))
+        return false;
+    if (c->GetClip().IsEmpty()) return true;
+    cairo_region_t* parts = ClipOnSurface(c);
+    cairo_region_intersect_rectangle(parts, &box);
+    const int count = cairo_region_status(parts) == CAIRO_STATUS_SUCCESS ? cairo_region_num_rectangles(parts) : -1;
+    pixman_image_t* source = nullptr;
+    pixman_image_t* target = nullptr;
+    if (count > 0) {
+        c->BeginPixelAccess();
+        source = pixman_image_create_bits(PIXMAN_a8r8g8b8, bitmap.Width(), bitmap.Height(),
+                                          reinterpret_cast<uint32_t*>(bitmap.Pixels()), int(bitmap.RowBytes()));
+        target = pixman_image_create_bits(PIXMAN_a8r8g8b8, cairo_image_surface_get_width(c->Surface()),
+                                          cairo_image_surface_get_height(c->Surface()),
+                                          reinterpret_cast<uint32_t*>(c->Pixels()), c->Stride());
+    }
+    const bool composed = count == 0 || (source && target);
+    if (source && target) {
+        for (int i = 0; i < count; ++i) {
+            cairo_rectangle_int_t r;
+            cairo_region_get_rectangle(parts, i, &r);
+            pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, target, r.x - box.x, r.y - box.y, 0, 0, r.x,
+                                     r.y, r.width, r.height);
+        }
+        cairo_rectangle_int_t written;
+        cairo_region_get_extents(parts, &written);
+        c->EndPixelAccess({written.x, written.y, written.x + written.width, written.y + written.height});
+    }
+    if (source) pixman_image_unref(source);
+    if (target) pixman_image_unref(target);
+    cairo_region_destroy(parts);
+    return composed;
+}
+
 void CDPKSkiaOutputSystem::DrawAlphaImage(CRenderCanvas* canvas, IDKOutputImage* image, double x, double y,
                                           double opacity, CRenderPaint::TransferMode mode) {
     CRenderCanvas* c = Target(canvas);
@@ -378,6 +512,7 @@ void CDPKSkiaOutputSystem::DrawAlphaImage(CRenderCanvas* canvas, IDKOutputImage*
         int32_t v = RoundHalfAway(opacity * 256 - 1);
         alpha = v <= 0 ? 1 : static_cast<uint8_t>(v);
     }
+    if (alpha == 255 && mode == CRenderPaint::kSrcOver && ComposeImageInPlace(c, *bitmap, x, y)) return;
     DrawBitmap(c, *bitmap, nullptr, {float(x), float(y), float(x + bitmap->Width()), float(y + bitmap->Height())},
                mode, alpha);
 }
@@ -396,22 +531,12 @@ void CDPKSkiaOutputSystem::DrawImageDarken(CRenderCanvas* canvas, IDKOutputImage
 // the canvas's pixels directly, as Cairo's paint would compose them, where
 // that gives the same pixels: normal blending onto an ARGB32 surface, a
 // matrix that moves by whole pixels and a glyph wholly inside the clip (or
-// wholly outside it, where nothing is drawn). Each channel is the source's
-// plus the destination's times (255 - source alpha) / 255, rounded as the
-// compositor rounds, at most 255; two channels are worked at once, each in
-// 16 bits. False when the paint has to go through Cairo.
+// wholly outside it, where nothing is drawn), row by row through
+// BlendCoverageRow. False when the paint has to go through Cairo.
 bool CDPKSkiaOutputSystem::BlendGlyphInPlace(CRenderCanvas* c, const CPKGlyphBitmap& glyph, double x, double y) {
-    if (TransferModeOf(m_blendMode) != CRenderPaint::kSrcOver ||
-        cairo_image_surface_get_format(c->Surface()) != CAIRO_FORMAT_ARGB32) {
+    cairo_rectangle_int_t box;
+    if (TransferModeOf(m_blendMode) != CRenderPaint::kSrcOver || !WholePixelBox(c, x, y, glyph.width, glyph.height, &box))
         return false;
-    }
-    const CRenderMatrix& m = c->GetMatrix();
-    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0))
-        return false;
-    const double left = x + m.x0, top = y + m.y0;
-    const double limit = CRenderRegion::kPlaneLimit;
-    if (!(left > -limit && top > -limit && left + glyph.width < limit && top + glyph.height < limit)) return false;
-    const cairo_rectangle_int_t box{int32_t(left), int32_t(top), glyph.width, glyph.height};
     const CRenderRegion& clip = c->GetClip();
     if (clip.IsEmpty()) return true;
     const cairo_region_overlap_t overlap = cairo_region_contains_rectangle(clip.Handle(), &box);
@@ -420,30 +545,9 @@ bool CDPKSkiaOutputSystem::BlendGlyphInPlace(CRenderCanvas* c, const CPKGlyphBit
     c->BeginPixelAccess();
     uint8_t* pixels = c->Pixels();
     const int stride = c->Stride();
-    // Two channels (bits 0-7 and 16-23) times a, each rounded.
-    const auto times = [](uint32_t pair, uint32_t a) {
-        const uint32_t t = (pair & 0x00FF00FF) * a + 0x00800080;
-        return ((t + ((t >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
-    };
-    // Two channels added, each at most 255.
-    const auto add = [](uint32_t a, uint32_t b) {
-        const uint32_t t = a + b;
-        return (t | (0x10000100 - ((t >> 8) & 0x00FF00FF))) & 0x00FF00FF;
-    };
     for (int32_t r = 0; r < glyph.height; ++r) {
         uint32_t* row = reinterpret_cast<uint32_t*>(pixels + int64_t(box.y + r) * stride) + box.x;
-        const uint8_t* cov = glyph.coverage + int64_t(r) * glyph.pitch;
-        for (int32_t k = 0; k < glyph.width; ++k) {
-            const uint32_t s = m_glyphColors[cov[k]];
-            if (s == 0) continue;
-            const uint32_t rest = 255 - (s >> 24);
-            if (rest == 0) {
-                row[k] = s;
-                continue;
-            }
-            const uint32_t d = row[k];
-            row[k] = add(s & 0x00FF00FF, times(d, rest)) | add((s >> 8) & 0x00FF00FF, times(d >> 8, rest)) << 8;
-        }
+        BlendCoverageRow(row, glyph.coverage + int64_t(r) * glyph.pitch, glyph.width, m_glyphColors);
     }
     c->EndPixelAccess({box.x, box.y, box.x + glyph.width, box.y + glyph.height});
     return true;

@@ -104,12 +104,17 @@ public:
         double y = 0;
     };
 
-    // An 8-bit glyph image; the pixels are the record's own copy.
+    // An 8-bit glyph image, its rows pitch bytes apart: in the record's own
+    // copy (pixels), or in a mask the engine keeps, shared (kept) so that
+    // the engine may drop its own share at any time without copying the
+    // bytes for each drawing.
     struct GlyphBitmap {
         int32_t width = 0;
         int32_t rows = 0;
         int32_t pitch = 0;
         std::vector<uint8_t> pixels;
+        std::shared_ptr<const std::vector<uint8_t>> kept;
+        const std::vector<uint8_t>& Bytes() const { return kept ? *kept : pixels; }
     };
 
     // The codes of a one-byte font whose embedded TrueType program draws
@@ -306,7 +311,7 @@ private:
         }
         // The mask as kept, or null when it is too large to keep.
         const Mask* keep(const Key& key, Mask mask) {
-            const size_t size = mask.bitmap.pixels.size() + sizeof(Mask);
+            const size_t size = mask.bitmap.Bytes().size() + sizeof(Mask);
             if (size > kBytesLimit) return nullptr;
             if (bytes + size > kBytesLimit) clear();
             bytes += size;

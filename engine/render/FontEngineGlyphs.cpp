@@ -175,6 +175,9 @@ struct CFontEngine::GlyphImage {
     int32_t kind = 0;
     int32_t grays = 0;
     const uint8_t* pixels = nullptr;
+    // The kept mask pixels points into, rows width bytes apart, when it
+    // does.
+    std::shared_ptr<const std::vector<uint8_t>> kept;
     int32_t left = 0;
     int32_t top = 0;
     OwnedGlyphs owned;
@@ -398,12 +401,14 @@ bool CFontEngine::RenderLargeImage(uint32_t index, bool convertTo8Bit, int32_t r
         made.grays = image->grays;
         made.bitmap.width = made.bitmap.pitch = image->width;
         made.bitmap.rows = image->rows;
-        made.bitmap.pixels.resize(size_t(image->width) * size_t(image->rows));
+        auto bytes = std::make_shared<std::vector<uint8_t>>(size_t(image->width) * size_t(image->rows));
         for (int32_t row = 0; row < image->rows; ++row)
-            std::memcpy(made.bitmap.pixels.data() + size_t(row) * size_t(image->width),
+            std::memcpy(bytes->data() + size_t(row) * size_t(image->width),
                         image->pixels + size_t(row) * size_t(image->pitch), size_t(image->width));
-        m_largeMasks.keep(key, std::move(made));
-        return true;
+        made.bitmap.kept = std::move(bytes);
+        kept = m_largeMasks.keep(key, std::move(made));
+        // A glyph too large to keep is given from its render.
+        if (!kept) return true;
     }
     const LargeMask& mask = *kept;
     image->kind = 4;
@@ -413,7 +418,8 @@ bool CFontEngine::RenderLargeImage(uint32_t index, bool convertTo8Bit, int32_t r
     image->rows = mask.bitmap.rows;
     image->width = mask.bitmap.width;
     image->pitch = mask.bitmap.pitch;
-    image->pixels = mask.bitmap.pixels.data();
+    image->kept = mask.bitmap.kept;
+    image->pixels = image->kept->data();
     return true;
 }
 
@@ -524,10 +530,15 @@ bool CFontEngine::RenderGlyphBitmap(const FontRequest& font, const GlyphRequest&
         bitmap->width = image.width;
         bitmap->rows = image.rows;
         bitmap->pitch = image.width;
-        bitmap->pixels.resize(size_t(image.width) * size_t(image.rows));
-        for (int32_t row = 0; row < image.rows; ++row)
-            std::memcpy(bitmap->pixels.data() + size_t(row) * size_t(image.width),
-                        image.pixels + size_t(row) * size_t(image.pitch), size_t(image.width));
+        if (image.kept) {
+            // A kept mask is shared, not copied.
+            bitmap->kept = std::move(image.kept);
+        } else {
+            bitmap->pixels.resize(size_t(image.width) * size_t(image.rows));
+            for (int32_t row = 0; row < image.rows; ++row)
+                std::memcpy(bitmap->pixels.data() + size_t(row) * size_t(image.width),
+                            image.pixels + size_t(row) * size_t(image.pitch), size_t(image.width));
+        }
         if (x) *x = box.x0;
         if (y) *y = box.y0;
     }
@@ -540,6 +551,7 @@ void CFontEngine::FreeGlyphBitmap(GlyphBitmap* bitmap) {
     bitmap->width = bitmap->rows = bitmap->pitch = 0;
     bitmap->pixels.clear();
     bitmap->pixels.shrink_to_fit();
+    bitmap->kept.reset();
 }
 
 void CFontEngine::ChooseOutlineLoadFlags(const GlyphRequest& glyph) {
@@ -668,20 +680,22 @@ bool CFontEngine::RenderTurnedMask(const FontRequest& font, uint32_t index, cons
             FT_Outline_Done(m_library, &outline);
             return;
         }
-        bitmap.pixels.assign(size_t(bitmap.width) * size_t(bitmap.rows), 0);
+        auto bytes = std::make_shared<std::vector<uint8_t>>(size_t(bitmap.width) * size_t(bitmap.rows), 0);
         *filled = true;
-        if (!bitmap.pixels.empty()) {
+        if (!bytes->empty()) {
             FT_Outline_Translate(&outline, -left * 64, -bottom * 64);
             FT_Bitmap target;
             FT_Bitmap_Init(&target);
             target.rows = unsigned(bitmap.rows);
             target.width = unsigned(bitmap.width);
             target.pitch = bitmap.pitch;
-            target.buffer = bitmap.pixels.data();
+            target.buffer = bytes->data();
             target.pixel_mode = FT_PIXEL_MODE_GRAY;
             target.num_grays = 256;
             *filled = FT_Outline_Get_Bitmap(m_library, &outline, &target) == 0;
         }
+        // Kept masks are handed out shared.
+        bitmap.kept = std::move(bytes);
         FT_Outline_Done(m_library, &outline);
     });
     return loaded;

@@ -213,6 +213,27 @@ bool CRenderPath::IsFinite() const {
                        [](const CRenderPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
 }
 
+bool CRenderPath::AsRectangle(CRenderRect* rect) const {
+    size_t count = m_verbs.size();
+    if (count > 0 && m_verbs[count - 1] == kClose) --count;
+    if ((count != 4 && count != 5) || m_points.size() != count || m_verbs[0] != kMove) return false;
+    for (size_t i = 1; i < count; ++i)
+        if (m_verbs[i] != kLine) return false;
+    if (count == 5 && (m_points[4].x != m_points[0].x || m_points[4].y != m_points[0].y)) return false;
+    for (size_t i = 0; i < 4; ++i) {
+        const CRenderPoint& a = m_points[i];
+        const CRenderPoint& b = m_points[(i + 1) % 4];
+        if (!std::isfinite(a.x) || !std::isfinite(a.y)) return false;
+        // Sides alternate: the first horizontal and the next vertical, or
+        // the other way round.
+        const bool horizontal = (i % 2 == 0) == (m_points[0].y == m_points[1].y);
+        if (horizontal ? a.y != b.y : a.x != b.x) return false;
+    }
+    *rect = {std::min(m_points[0].x, m_points[2].x), std::min(m_points[0].y, m_points[2].y),
+             std::max(m_points[0].x, m_points[2].x), std::max(m_points[0].y, m_points[2].y)};
+    return true;
+}
+
 std::vector<CRenderPath::Polyline> CRenderPath::Flatten(double tolerance) const {
     if (!(tolerance >= kMinTolerance)) tolerance = kMinTolerance;
     std::vector<Polyline> out;

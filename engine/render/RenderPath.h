@@ -54,6 +54,11 @@ public:
     CRenderRect ControlBounds() const;
     // True when every coordinate is finite.
     bool IsFinite() const;
+    // The rectangle the path is when it is one contour of four sides in
+    // turn horizontal and vertical (with or without the line back to its
+    // start, a close or none), from any corner either way round: its fill
+    // covers that rectangle whatever the fill rule. False for any other path.
+    bool AsRectangle(CRenderRect* rect) const;
 
     // The contours with their curves split into lines, no point further than
     // tolerance from the curve. Every contour starts with its move point.

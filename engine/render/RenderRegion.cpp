@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "render/CairoBridge.h"
 #include "render/RenderPath.h"
@@ -161,32 +162,15 @@ std::vector<CRenderIRect> CRenderRegion::Rectangles() const {
 namespace {
 
 // The rectangle a path of one contour of four corners on whole pixels
-// joined by horizontal and vertical lines (a move, three or four lines back
-// to the start, a close or none) encloses; false for any other path. Its
-// fill covers exactly the pixels inside, whatever the fill rule and the
-// contour's direction.
+// joined by horizontal and vertical lines encloses (CRenderPath::AsRectangle);
+// false for any other path. Its fill covers exactly the pixels inside,
+// whatever the fill rule and the contour's direction.
 bool WholePixelRectangle(const CRenderPath& path, CRenderIRect* rect) {
-    const std::vector<CRenderPath::Verb>& verbs = path.Verbs();
-    const std::vector<CRenderPoint>& points = path.Points();
-    size_t count = verbs.size();
-    if (count > 0 && verbs[count - 1] == CRenderPath::kClose) --count;
-    if ((count != 4 && count != 5) || points.size() != count || verbs[0] != CRenderPath::kMove) return false;
-    for (size_t i = 1; i < count; ++i)
-        if (verbs[i] != CRenderPath::kLine) return false;
-    if (count == 5 && (points[4].x != points[0].x || points[4].y != points[0].y)) return false;
-    for (size_t i = 0; i < 4; ++i) {
-        const CRenderPoint& a = points[i];
-        const CRenderPoint& b = points[(i + 1) % 4];
-        if (a.x != std::floor(a.x) || a.y != std::floor(a.y) || std::fabs(double(a.x)) > double(kLimit) ||
-            std::fabs(double(a.y)) > double(kLimit))
-            return false;
-        // Sides alternate: the first horizontal and the next vertical, or
-        // the other way round.
-        const bool horizontal = (i % 2 == 0) == (points[0].y == points[1].y);
-        if (horizontal ? a.y != b.y : a.x != b.x) return false;
-    }
-    *rect = {int32_t(std::min(points[0].x, points[2].x)), int32_t(std::min(points[0].y, points[2].y)),
-             int32_t(std::max(points[0].x, points[2].x)), int32_t(std::max(points[0].y, points[2].y))};
+    CRenderRect r;
+    if (!path.AsRectangle(&r)) return false;
+    for (float v : {r.left, r.top, r.right, r.bottom})
+        if (v != std::floor(v) || std::fabs(double(v)) > double(kLimit)) return false;
+    *rect = {int32_t(r.left), int32_t(r.top), int32_t(r.right), int32_t(r.bottom)};
     return true;
 }
 
@@ -249,12 +233,22 @@ CRenderRegion CRenderRegion::FromPath(const CRenderPath& path, const CRenderIRec
             const unsigned char* row = data + r * stride;
             int32_t y = static_cast<int32_t>(area.top + band + r);
             runs.clear();
+            // The mask is drawn without smoothing: its bytes are 0 or 255,
+            // passed over eight at a time where they all are one or the
+            // other.
+            const auto eight = [row](int64_t x) {
+                uint64_t word;
+                std::memcpy(&word, row + x, sizeof word);
+                return word;
+            };
             for (int64_t x = 0; x < width;) {
                 if (!row[x]) {
                     ++x;
+                    while (x + 8 <= width && eight(x) == 0) x += 8;
                     continue;
                 }
                 int64_t start = x;
+                while (x + 8 <= width && eight(x) == ~uint64_t(0)) x += 8;
                 while (x < width && row[x]) ++x;
                 runs.emplace_back(static_cast<int32_t>(area.left + start), static_cast<int32_t>(area.left + x));
             }

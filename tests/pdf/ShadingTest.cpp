@@ -221,3 +221,32 @@ TEST(Shading, BandsAndBounds)
 }
 
 }  // namespace
+
+// Neighbouring colours jump where any byte (alpha too) differs by more than
+// the jump, either way: a byte apart by exactly the jump does not, one more
+// does, in every lane of four and in the pixels past the last four.
+TEST(Shading, ColourJumpsByEveryByte)
+{
+    std::vector<uint32_t> p, q;
+    std::vector<uint8_t> expected;
+    for (int32_t shift = 0; shift < 32; shift += 8)
+        for (int32_t apart : {0, kSLColourJump, kSLColourJump + 1, 255})
+            for (bool down : {false, true}) {
+                const uint32_t base = down ? 0xFFFFFFFFu : 0u;
+                const uint32_t moved = down ? base - (uint32_t(apart) << shift) : base + (uint32_t(apart) << shift);
+                p.push_back(base);
+                q.push_back(moved);
+                expected.push_back(apart > kSLColourJump);
+            }
+    // Mixed bytes: 0x10 -> 0x28 is 24, 0x10 -> 0x29 is 25.
+    p.insert(p.end(), {0xFF102030u, 0xFF102030u, 0x00000000u});
+    q.insert(q.end(), {0xFF283848u, 0xFF293848u, 0xFF000000u});
+    expected.insert(expected.end(), {0, 1, 1});
+    for (size_t count = 0; count <= p.size(); ++count) {
+        std::vector<uint8_t> jumps(count, 7);
+        SLMarkColourJumps(p.data(), q.data(), count, jumps.data());
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_EQ(jumps[i], expected[i]) << "pixel " << i << " of " << count << ": " << std::hex << p[i] << " "
+                                             << q[i];
+    }
+}

@@ -8,10 +8,13 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "OutputTestSupport.h"
 #include "support/ImageFixtures.h"
+#include "render/CairoBridge.h"
 #include "render/DPKSkiaOutputImage.h"
 #include "render/DPKSkiaOutputSystem.h"
 #include "render/SkiaOutputBrush.h"
@@ -642,51 +645,209 @@ TEST(DPKOutputSystemTest, GlyphMasksInAColour) {
 // the clip cuts goes through Cairo: both must give the same pixels, on the
 // page and on a layer (whose pixels keep their alpha), over opaque and
 // translucent backgrounds, in opaque and translucent colours and at every
-// coverage.
+// coverage; and rows with runs of no and of whole coverage that start on
+// and off a multiple of eight pixels, in widths that are not one.
 TEST(DPKOutputSystemTest, GlyphMasksComposeAlikeInsideAndAcrossTheClip) {
-    constexpr int kWidth = 64, kHeight = 4, kPageWidth = kWidth + 6, kPageHeight = kHeight + 2;
-    std::vector<uint8_t> coverage(size_t(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) coverage[size_t(y * kWidth + x)] = uint8_t((x * 4 + y * 61) & 0xFF);
-    const CPKGlyphBitmap glyph{0, kWidth, kHeight, kWidth, coverage.data()};
+    struct Mask {
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> coverage;
+    };
+    // Rows drawn as '.' for no coverage, '#' whole, '-' 1, '+' 254 and '~' 126.
+    const auto drawn = [](std::vector<std::string> rows) {
+        Mask mask{int(rows[0].size()), int(rows.size()), {}};
+        for (const std::string& row : rows)
+            for (char code : row)
+                mask.coverage.push_back(code == '#' ? 255 : code == '-' ? 1 : code == '+' ? 254 : code == '~' ? 126 : 0);
+        return mask;
+    };
+    Mask gradient{64, 4, {}};
+    for (int y = 0; y < gradient.height; ++y)
+        for (int x = 0; x < gradient.width; ++x) gradient.coverage.push_back(uint8_t((x * 4 + y * 61) & 0xFF));
+    const Mask masks[] = {gradient,
+                          drawn({"................################~~~~~~~~~~~~~",
+                                 "...########........########.......######.....",
+                                 "#############################################",
+                                 "--------++++++++-+-+-+-+########........#-#-#",
+                                 "#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#",
+                                 "........................................##.#."}),
+                          drawn({"#######", ".......", "#.#+-~#"})};
     struct Background {
         uint32_t colour;
         bool layer;
     };
     const Background backgrounds[] = {{0xFFFFFFFF, false}, {0xFF2040C0, false}, {0xFF2040C0, true},
                                       {0x80804020, true},  {0x00000000, true},  {0xC0A08000, true}};
-    const uint32_t colours[] = {0xFF000000, 0x80FF0000, 0xC0336699, 0x10FFFFFF};
-    // The pixels after the glyph is drawn, its last column clipped away or not.
-    const auto draw = [&](const Background& background, uint32_t colour, bool cut) {
-        CanvasPage page(kPageWidth, kPageHeight, background.colour);
-        std::unique_ptr<IDKOutputImage> layer;
-        if (background.layer) {
-            layer.reset(page.system.BeginLayer(kPageWidth, kPageHeight));
-            page.Fill(0, 0, kPageWidth, kPageHeight, background.colour);
-        }
-        const __DK_BOX box{0, 0, double(kWidth + 1), double(kPageHeight)};
-        if (cut)
-            page.system.ClipRect(page.canvas, &box, 1);
-        page.system.DrawGlyphMask(page.canvas, &glyph, 2, 1, colour);
-        std::vector<uint32_t> pixels;
-        for (int y = 0; y < kPageHeight; ++y)
-            for (int x = 0; x < kPageWidth; ++x)
-                pixels.push_back(layer ? layer->GetBitmap()->Row32(y)[x] : page.At(x, y));
-        if (layer)
-            page.system.EndLayer();
-        return pixels;
-    };
-    for (const Background& background : backgrounds) {
-        for (uint32_t colour : colours) {
-            const std::vector<uint32_t> whole = draw(background, colour, false), cut = draw(background, colour, true);
-            for (int y = 0; y < kPageHeight; ++y)
-                for (int x = 0; x < kWidth + 1; ++x)
-                    ASSERT_EQ(whole[size_t(y * kPageWidth + x)], cut[size_t(y * kPageWidth + x)])
-                        << std::hex << background.colour << " " << colour << std::dec << " at " << x << "," << y;
-            // The clip held: the last column is the background's.
-            EXPECT_EQ(cut[size_t(2 * kPageWidth + kWidth + 1)], cut[size_t(2 * kPageWidth + kWidth + 2)]);
+    const uint32_t colours[] = {0xFF000000, 0x80FF0000, 0xC0336699, 0x10FFFFFF, 0xFF4080C0};
+    for (const Mask& mask : masks) {
+        const int pageWidth = mask.width + 6, pageHeight = mask.height + 2;
+        const CPKGlyphBitmap glyph{0, mask.width, mask.height, mask.width, mask.coverage.data()};
+        // The pixels after the glyph is drawn, its last column clipped away or not.
+        const auto draw = [&](const Background& background, uint32_t colour, bool cut) {
+            CanvasPage page(pageWidth, pageHeight, background.colour);
+            std::unique_ptr<IDKOutputImage> layer;
+            if (background.layer) {
+                layer.reset(page.system.BeginLayer(pageWidth, pageHeight));
+                page.Fill(0, 0, pageWidth, pageHeight, background.colour);
+            }
+            const __DK_BOX box{0, 0, double(mask.width + 1), double(pageHeight)};
+            if (cut)
+                page.system.ClipRect(page.canvas, &box, 1);
+            page.system.DrawGlyphMask(page.canvas, &glyph, 2, 1, colour);
+            std::vector<uint32_t> pixels;
+            for (int y = 0; y < pageHeight; ++y)
+                for (int x = 0; x < pageWidth; ++x)
+                    pixels.push_back(layer ? layer->GetBitmap()->Row32(y)[x] : page.At(x, y));
+            if (layer)
+                page.system.EndLayer();
+            return pixels;
+        };
+        for (const Background& background : backgrounds) {
+            for (uint32_t colour : colours) {
+                const std::vector<uint32_t> whole = draw(background, colour, false), cut = draw(background, colour, true);
+                for (int y = 0; y < pageHeight; ++y)
+                    for (int x = 0; x < mask.width + 1; ++x)
+                        ASSERT_EQ(whole[size_t(y * pageWidth + x)], cut[size_t(y * pageWidth + x)])
+                            << mask.width << " wide: " << std::hex << background.colour << " " << colour << std::dec
+                            << " at " << x << "," << y;
+                // The clip held: the last column is the background's.
+                EXPECT_EQ(cut[size_t(2 * pageWidth + mask.width + 1)], cut[size_t(2 * pageWidth + mask.width + 2)]);
+            }
         }
     }
+}
+
+// An image at whole pixels in full opacity is composed onto the page's
+// pixels through the clip's rectangles directly; Cairo painting it through
+// the same clip (the way every other image goes) must give the same pixels:
+// opaque, clear and translucent pixels, over two backgrounds, inside, across
+// and past the page's edges, through no clip, a triangle's and a ring's.
+TEST(DPKOutputSystemTest, ImagesAtWholePixelsComposeAsCairoPaintsThem) {
+    constexpr int kSide = 24, kImage = 12;
+    const uint32_t backgrounds[] = {0xFFFFFFFF, 0xFF2040C0};
+    struct Place {
+        int x, y;
+    };
+    const Place places[] = {{3, 2}, {-4, -3}, {17, 15}, {6, 9}};
+    enum Clip { kNone, kTriangle, kRing };
+    const auto clip = [](CanvasPage& page, Clip shape) {
+        std::unique_ptr<IDKOutputPath> path(page.system.CreatePath(nullptr));
+        if (shape == kTriangle) {
+            path->MoveTo(1.3, 2.2);
+            path->LineTo(21.6, 5.1);
+            path->LineTo(9.4, 22.7);
+            path->CloseFigure();
+            page.system.ClipPath(page.canvas, path.get(), 1, IDPKOutputSystem::kFillWinding);
+        } else if (shape == kRing) {
+            path->AddRect(2, 3, 19, 17);
+            path->AddRect(7, 8, 6, 5);
+            page.system.ClipPath(page.canvas, path.get(), 1, IDPKOutputSystem::kFillEvenOdd);
+        }
+    };
+    for (uint32_t background : backgrounds)
+        for (const Place& place : places)
+            for (Clip shape : {kNone, kTriangle, kRing}) {
+                CanvasPage composed(kSide, kSide, background), painted(kSide, kSide, background);
+                std::unique_ptr<IDKOutputImage> image(composed.system.CreateImage(kImage, kImage));
+                ASSERT_TRUE(image && image->GetBitmap()->ExpandToARGB32());
+                for (int y = 0; y < kImage; ++y)
+                    for (int x = 0; x < kImage; ++x) {
+                        // Premultiplied: opaque, clear, and translucent with
+                        // channels at most the alpha.
+                        const uint32_t alpha = (x + y) % 3 == 0 ? 255 : (x + y) % 3 == 1 ? 0 : uint32_t(40 + 15 * x);
+                        image->GetBitmap()->Row32(y)[x] =
+                            alpha << 24 | (alpha * 3 / 4) << 16 | (alpha * uint32_t(y) / 11) << 8 | alpha / 5;
+                    }
+                clip(composed, shape);
+                clip(painted, shape);
+                composed.system.DrawImageAlpha(composed.canvas, image.get(), place.x, place.y, 1);
+                CRenderPaint paint;
+                paint.SetFlags(CRenderPaint::kAntiAlias | CRenderPaint::kFilterBitmap);
+                DrawBitmapRect(painted.canvas->Context(), *image->GetBitmap(), nullptr,
+                               {float(place.x), float(place.y), float(place.x + kImage), float(place.y + kImage)},
+                               paint);
+                for (int y = 0; y < kSide; ++y)
+                    for (int x = 0; x < kSide; ++x)
+                        ASSERT_EQ(composed.At(x, y), painted.At(x, y))
+                            << std::hex << background << std::dec << " image at " << place.x << "," << place.y
+                            << ", clip " << shape << ", pixel " << x << "," << y;
+            }
+}
+
+// An opaque rectangle covering the whole clip sets the clip's pixels
+// directly; Cairo filling it through the clip must give the same pixels,
+// and so must the fills that still go through Cairo: a rectangle reaching
+// just to the clip's box or into it, a translucent colour, a turned
+// rectangle. Under the identity and a scaling, flipping matrix, through a
+// triangle, a ring and no clip.
+TEST(DPKOutputSystemTest, FillsCoveringTheClipSetItsPixelsAsCairoFillsThem) {
+    constexpr int kSide = 24;
+    enum Clip { kNone, kTriangle, kRing };
+    const auto clip = [](CanvasPage& page, Clip shape) {
+        std::unique_ptr<IDKOutputPath> path(page.system.CreatePath(nullptr));
+        if (shape == kTriangle) {
+            path->MoveTo(4.3, 3.2);
+            path->LineTo(19.6, 5.1);
+            path->LineTo(9.4, 18.7);
+            path->CloseFigure();
+            page.system.ClipPath(page.canvas, path.get(), 1, IDPKOutputSystem::kFillWinding);
+        } else if (shape == kRing) {
+            path->AddRect(3, 4, 15, 14);
+            path->AddRect(7, 8, 6, 5);
+            page.system.ClipPath(page.canvas, path.get(), 1, IDPKOutputSystem::kFillEvenOdd);
+        }
+    };
+    struct Fill {
+        const char* what;
+        float x0, y0, x1, y1;
+        bool turned;
+    };
+    const Fill fills[] = {
+        {"well past the clip", 1.3f, 0.6f, 22.7f, 23.2f, false},
+        {"the whole page and more", -40, -40, 90, 90, false},
+        {"on the clip's box", 3, 3, 20, 19, false},
+        {"into the clip", 6.5f, 2.5f, 22.5f, 21.5f, false},
+        {"turned", 1.3f, 0.6f, 22.7f, 23.2f, true},
+    };
+    const CRenderMatrix matrices[] = {{1, 0, 0, 1, 0, 0}, {2.0833, 0, 0, -1.25, -1.5, 26.5}};
+    const uint32_t colours[] = {0xFF336699, 0xFF000000, 0x80FF0000};
+    for (const CRenderMatrix& matrix : matrices)
+        for (const Fill& fill : fills)
+            for (Clip shape : {kNone, kTriangle, kRing})
+                for (uint32_t colour : colours) {
+                        CanvasPage filled(kSide, kSide, 0xFF2040C0), painted(kSide, kSide, 0xFF2040C0);
+                        clip(filled, shape);
+                        clip(painted, shape);
+                        // Under a scaling matrix the rectangle is given in its units.
+                        const auto unit = [&](float v, bool across) {
+                            return across ? (v - matrix.x0) / matrix.xx : (v - matrix.y0) / matrix.yy;
+                        };
+                        CRenderPath rectangle;
+                        const float ax = unit(fill.x0, true), ay = unit(fill.y0, false);
+                        const float bx = unit(fill.x1, true), by = unit(fill.y1, false);
+                        rectangle.MoveTo(ax, ay);
+                        rectangle.LineTo(bx, ay);
+                        rectangle.LineTo(fill.turned ? bx + 0.5f : bx, by);
+                        rectangle.LineTo(ax, by);
+                        rectangle.Close();
+                        CSkiaOutputPath path;
+                        path.GetPath() = rectangle;
+                        ASSERT_TRUE(filled.canvas->SetMatrix(matrix));
+                        ASSERT_TRUE(painted.canvas->SetMatrix(matrix));
+                        std::unique_ptr<IDKOutputBrush> brush(filled.system.CreateSolidBrush(colour));
+                        filled.system.FillPath(filled.canvas, brush.get(), &path, 1,
+                                               IDPKOutputSystem::kAntialiasOn, 0);
+                        // A brush's paint is smoothed.
+                        CRenderPaint paint;
+                        paint.SetColor(colour);
+                        paint.SetFlags(CRenderPaint::kAntiAlias | CRenderPaint::kFilterBitmap);
+                        DrawPathWithPaint(painted.canvas->Context(), rectangle, paint);
+                        for (int y = 0; y < kSide; ++y)
+                            for (int x = 0; x < kSide; ++x)
+                                ASSERT_EQ(filled.At(x, y), painted.At(x, y))
+                                    << fill.what << ", matrix " << matrix.xx << ", clip " << shape << ", colour "
+                                    << std::hex << colour << std::dec << ", pixel " << x << "," << y;
+                    }
 }
 
 TEST(DPKOutputSystemTest, TheMutexIsReentrantForItsOwner) {

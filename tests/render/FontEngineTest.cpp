@@ -427,20 +427,20 @@ TEST_F(FontEngineTest, TurnedMasksAreKeptByGlyphMatrixAndPhase) {
         masks.push_back(std::move(mask));
     }
     // A mask drawn again stands where its origin's whole pixel moved.
-    EXPECT_EQ(masks[1].bitmap.pixels, masks[0].bitmap.pixels);
+    EXPECT_EQ(masks[1].bitmap.Bytes(), masks[0].bitmap.Bytes());
     EXPECT_EQ(masks[1].left, masks[0].left);
-    EXPECT_EQ(masks[2].bitmap.pixels, masks[0].bitmap.pixels);
+    EXPECT_EQ(masks[2].bitmap.Bytes(), masks[0].bitmap.Bytes());
     EXPECT_EQ(masks[2].left - masks[0].left, 7);
     EXPECT_EQ(masks[2].top - masks[0].top, -3);
-    EXPECT_NE(masks[4].bitmap.pixels, masks[0].bitmap.pixels);
+    EXPECT_NE(masks[4].bitmap.Bytes(), masks[0].bitmap.Bytes());
     // Nine tenths past 40 is the first phase of 41.
-    EXPECT_EQ(masks[6].bitmap.pixels, masks[5].bitmap.pixels);
+    EXPECT_EQ(masks[6].bitmap.Bytes(), masks[5].bitmap.Bytes());
     EXPECT_EQ(masks[6].left, masks[5].left);
     // A blank glyph has an empty mask and draws nothing.
     Mask blank;
     ASSERT_TRUE(engine.RenderTransformedGlyph(sans, Glyph(' '), at(cosine, sine, 40, 50), &blank.bitmap, &blank.left,
                                               &blank.top));
-    EXPECT_TRUE(blank.bitmap.pixels.empty());
+    EXPECT_TRUE(blank.bitmap.Bytes().empty());
 }
 
 TEST_F(FontEngineTest, LargeUprightGlyphsAreKeptByGlyphSizeAndFlags) {
@@ -481,11 +481,11 @@ TEST_F(FontEngineTest, LargeUprightGlyphsAreKeptByGlyphSizeAndFlags) {
     }
     // The kept coverage is the rendered one, placed by the new origin.
     EXPECT_EQ(masks[1].bitmap.width, masks[0].bitmap.width);
-    EXPECT_EQ(masks[1].bitmap.pixels, masks[0].bitmap.pixels);
+    EXPECT_EQ(masks[1].bitmap.Bytes(), masks[0].bitmap.Bytes());
     EXPECT_EQ(masks[1].x - masks[0].x, 23.5);
     EXPECT_EQ(masks[1].y - masks[0].y, 21);
-    EXPECT_EQ(masks[6].bitmap.pixels, masks[5].bitmap.pixels);
-    EXPECT_NE(masks[5].bitmap.pixels, masks[0].bitmap.pixels);
+    EXPECT_EQ(masks[6].bitmap.Bytes(), masks[5].bitmap.Bytes());
+    EXPECT_NE(masks[5].bitmap.Bytes(), masks[0].bitmap.Bytes());
     // A fresh engine renders the same bytes as the kept ones give.
     CFontEngine fresh;
     fresh.SetFontManager(&manager);
@@ -496,7 +496,7 @@ TEST_F(FontEngineTest, LargeUprightGlyphsAreKeptByGlyphSizeAndFlags) {
     glyph.y = 20;
     ASSERT_TRUE(fresh.RenderGlyphBitmap(Request(L"DejaVu Sans", 1, 60), glyph, true, &again.bitmap, &again.x, &again.y,
                                         true));
-    EXPECT_EQ(again.bitmap.pixels, masks[1].bitmap.pixels);
+    EXPECT_EQ(again.bitmap.Bytes(), masks[1].bitmap.Bytes());
     EXPECT_EQ(again.x, masks[0].x);
     // Unsmoothed rows kept widened to bytes still give one bit a pixel
     // when asked for so.
@@ -504,6 +504,35 @@ TEST_F(FontEngineTest, LargeUprightGlyphsAreKeptByGlyphSizeAndFlags) {
     ASSERT_TRUE(engine.RenderGlyphDIB(Request(L"DejaVu Sans", 1, 60), Glyph('R'), false, &mono.header, &mono.bits,
                                       &mono.x, &mono.y, false));
     EXPECT_EQ(mono.Bpp(), 1);
+}
+
+// A kept mask, large or turned, is handed out shared rather than copied for
+// each draw, and the share outlives the engine dropping its masks.
+TEST_F(FontEngineTest, KeptMasksAreSharedAndOutliveTheirDropping) {
+    struct Drawn {
+        CFontEngine::GlyphBitmap first, second;
+    };
+    Drawn large, turned;
+    CFontEngine::GlyphRequest glyph = Glyph('R');
+    double x = 0, y = 0;
+    ASSERT_TRUE(engine.RenderGlyphBitmap(Request(L"DejaVu Sans", 1, 60), glyph, true, &large.first, &x, &y, true));
+    glyph.x = 31;
+    ASSERT_TRUE(engine.RenderGlyphBitmap(Request(L"DejaVu Sans", 1, 60), glyph, true, &large.second, &x, &y, true));
+    const __DK_MATRIX tilted{0.27f, 0.16f, 0.16f, -0.27f, 40.25f, 50.5f};
+    int32_t left = 0, top = 0;
+    ASSERT_TRUE(engine.RenderTransformedGlyph(Request(L"DejaVu Sans", 1, 64), Glyph('R'), tilted, &turned.first, &left,
+                                              &top));
+    ASSERT_TRUE(engine.RenderTransformedGlyph(Request(L"DejaVu Sans", 1, 64), Glyph('R'), tilted, &turned.second, &left,
+                                              &top));
+    for (const Drawn* drawn : {&large, &turned}) {
+        ASSERT_FALSE(drawn->first.Bytes().empty());
+        EXPECT_EQ(drawn->first.Bytes().data(), drawn->second.Bytes().data()) << "one mask, not a copy of it";
+    }
+    const std::vector<uint8_t> largeBytes = large.first.Bytes(), turnedBytes = turned.first.Bytes();
+    engine.Uninit();
+    EXPECT_EQ(engine.LargeMaskCount() + engine.TurnedMaskCount(), 0u);
+    EXPECT_EQ(large.second.Bytes(), largeBytes);
+    EXPECT_EQ(turned.second.Bytes(), turnedBytes);
 }
 
 TEST_F(FontEngineTest, ABoxIsGivenAlsoAsTheFirstRequestOfAFace) {

@@ -2,10 +2,14 @@
 // colours) and regions (the plane, rounding, rectangles and paths).
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "render/CairoBridge.h"
 #include "render/RenderPath.h"
 #include "render/RenderRegion.h"
 #include "render/SkiaOutputBrush.h"
@@ -235,6 +239,49 @@ TEST(OutputRegionTest, PathsEnterAsCoveredPixels) {
     untouched.IntersectPath(nullptr);
     untouched.UnionPath(nullptr);
     EXPECT_EQ(untouched.GetBounds().x1, -1);
+}
+
+// A path's region holds exactly the pixels its unsmoothed fill covers, as
+// Cairo fills it into a mask here: runs and gaps of 1 to 19 pixels starting
+// anywhere within a word of eight, a slanted edge and an oval, rows wider
+// than 64 pixels.
+TEST(RenderRegionTest, APathsRegionHoldsExactlyThePixelsItsFillCovers) {
+    constexpr int kWidth = 131, kHeight = 23;
+    CRenderPath bars, slanted, oval;
+    float x = 0.5f;
+    for (int k = 1; x < kWidth - 2; ++k) {
+        const float run = float(k % 19 + 1), gap = float((k * 7) % 19 + 1);
+        bars.AddRect({x, 2.0f + float(k % 3), std::min(x + run, float(kWidth - 1)), 20.0f});
+        x += run + gap;
+    }
+    slanted.MoveTo(3.2f, 1.0f);
+    slanted.LineTo(128.7f, 4.5f);
+    slanted.LineTo(90.1f, 22.0f);
+    slanted.Close();
+    oval.AddOval({6.3f, 0.7f, 125.2f, 21.6f});
+    const CRenderPath* paths[] = {&bars, &slanted, &oval};
+    for (size_t i = 0; i < std::size(paths); ++i) {
+        const CRenderPath* path = paths[i];
+        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, kWidth, kHeight);
+        cairo_t* cr = cairo_create(mask);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        ReplayPath(cr, *path);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(mask);
+        const CRenderRegion region = CRenderRegion::FromPath(*path, {0, 0, kWidth, kHeight});
+        const unsigned char* data = cairo_image_surface_get_data(mask);
+        const int stride = cairo_image_surface_get_stride(mask);
+        int covered = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const bool filled = data[y * stride + x] != 0;
+                covered += filled;
+                ASSERT_EQ(region.ContainsPoint(x, y), filled) << "path " << i << " at " << x << "," << y;
+            }
+        EXPECT_GT(covered, 300);
+        cairo_surface_destroy(mask);
+    }
 }
 
 // A rectangle on whole pixels covers the pixels that the same outline

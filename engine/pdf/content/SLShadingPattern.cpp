@@ -20,6 +20,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 uint32_t SLPackShadingColor(const CSLColorSpace* space, const double* comps)
 {
@@ -29,6 +34,30 @@ uint32_t SLPackShadingColor(const CSLColorSpace* space, const double* comps)
     uint8_t pixel[4];
     SLRGBToPixel(rgb, pixel);
     return 0xFF000000u | uint32_t(pixel[2]) << 16 | uint32_t(pixel[1]) << 8 | pixel[0];
+}
+
+void SLMarkColourJumps(const uint32_t* p, const uint32_t* q, size_t count, uint8_t* jumps)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i most = _mm_set1_epi8(char(kSLColourJump)), zero = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
+        const __m128i apart = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+        // A pixel whose every byte differs by at most the jump is all zero here.
+        const __m128i within = _mm_cmpeq_epi32(_mm_subs_epu8(apart, most), zero);
+        const int quiet = _mm_movemask_ps(_mm_castsi128_ps(within));
+        for (int k = 0; k < 4; ++k)
+            jumps[i + size_t(k)] = uint8_t(!(quiet >> k & 1));
+    }
+#endif
+    for (; i < count; ++i) {
+        bool jumped = false;
+        for (int32_t shift = 0; shift < 32; shift += 8)
+            jumped = jumped || std::abs(int32_t(p[i] >> shift & 0xFF) - int32_t(q[i] >> shift & 0xFF)) > kSLColourJump;
+        jumps[i] = jumped;
+    }
 }
 
 CSLShadingPattern::~CSLShadingPattern()
@@ -143,7 +172,7 @@ bool CSLShadingPattern::ReadAxis(const COLDict* dict, int32_t count, double* coo
     return ReadFunctions(dict);
 }
 
-void CSLShadingPattern::AxisColor(double u, bool clampT, double* comps) const
+uint32_t CSLShadingPattern::AxisColor(double u, bool clampT, double* comps) const
 {
     double t;
     if (clampT)
@@ -151,7 +180,7 @@ void CSLShadingPattern::AxisColor(double u, bool clampT, double* comps) const
     else
         t = u < 0 ? m_t0 : u > 1 ? m_t1 : m_t0 + u * (m_t1 - m_t0);
     const double in[2] = {t, 0};
-    ColorAt(in, comps);
+    return ColorAt(in, comps);
 }
 
 void CSLShadingPattern::ForEachBand(double umin, double umax, double tolerance, bool clampT,
@@ -204,22 +233,19 @@ bool CSLShadingPattern::PaintAxisPixels(const SLDrawContext& context, bool clamp
     CRenderBitmap* bitmap = image ? image->GetBitmap() : nullptr;
     if (!bitmap || !bitmap->ExpandToARGB32() || bitmap->Width() < width || bitmap->Height() < height)
         return false;
-    // The colour of every step of the parameter, evaluated once.
+    // The colour of every step of the parameter, evaluated once and in
+    // order (a conversion may keep recent colours and answer near ones
+    // from them).
     std::vector<uint32_t> table(size_t(kAxisSteps) + 1);
     for (int32_t k = 0; k <= kAxisSteps; ++k) {
         double comps[kMaxComps];
-        AxisColor(double(k) / kAxisSteps, clampT, comps);
-        table[size_t(k)] = SLPackShadingColor(m_space, comps);
+        table[size_t(k)] = AxisColor(double(k) / kAxisSteps, clampT, comps);
     }
     const auto colourOf = [&](double v) -> uint32_t {
-        // NaN fails every test and leaves the pixel transparent.
-        if (v >= 0 && v <= 1)
-            return table[size_t(v * kAxisSteps + 0.5)];
-        if (v < 0)
-            return table.front();
-        if (v > 1)
-            return table.back();
-        return 0;
+        // NaN leaves the pixel transparent.
+        if (std::isnan(v))
+            return 0;
+        return table[size_t((v > 0 ? (v < 1 ? v : 1.0) : 0.0) * kAxisSteps + 0.5)];
     };
     // The colours at the centres of two rows: the one painted and the one
     // below it.
@@ -231,35 +257,32 @@ bool CSLShadingPattern::PaintAxisPixels(const SLDrawContext& context, bool clamp
         for (size_t i = 0; i < w; ++i)
             row[i] = colourOf(u[i]);
     };
-    const auto jumps = [](uint32_t p, uint32_t q) {
-        constexpr int32_t kJump = 24;
-        if (p == q)
-            return false;
-        for (int32_t shift = 0; shift < 32; shift += 8)
-            if (std::abs(int32_t(p >> shift & 0xFF) - int32_t(q >> shift & 0xFF)) > kJump)
-                return true;
-        return false;
-    };
     // Whether each pixel's colour jumps against the one below it (and, for
-    // the row before, above it), and against the one to its right.
-    std::vector<uint8_t> down(w, 0), up(w, 0), across(w, 0);
+    // the row before, above it), and against the one to its right; and
+    // whether it jumps against any of these or the one to its left.
+    std::vector<uint8_t> down(w, 0), up(w, 0), across(w, 0), edge(w, 0);
     centres(0, rows[0]);
     for (int64_t j = 0; j < height; ++j) {
         std::vector<uint32_t>& here = rows[j % 2];
         std::vector<uint32_t>& below = rows[(j + 1) % 2];
-        if (j + 1 < height)
+        if (j + 1 < height) {
             centres(j + 1, below);
+            SLMarkColourJumps(here.data(), below.data(), w, down.data());
+        } else {
+            std::fill(down.begin(), down.end(), 0);
+        }
+        SLMarkColourJumps(here.data(), here.data() + 1, w - 1, across.data());
+        across[w - 1] = 0;
+        bool edges = false;
         for (size_t i = 0; i < w; ++i) {
-            down[i] = j + 1 < height && jumps(here[i], below[i]);
-            across[i] = i + 1 < w && jumps(here[i], here[i + 1]);
+            edge[i] = up[i] | down[i] | across[i] | (i > 0 ? across[i - 1] : 0);
+            edges = edges || edge[i];
         }
         uint32_t* out = bitmap->Row32(int32_t(j));
-        for (size_t i = 0; i < w; ++i) {
-            const uint32_t c = here[i];
-            if (!(up[i] || down[i] || across[i] || (i > 0 && across[i - 1]))) {
-                out[i] = c;
+        std::copy(here.begin(), here.end(), out);
+        for (size_t i = 0; edges && i < w; ++i) {
+            if (!edge[i])
                 continue;
-            }
             // The mean of the samples the shading paints; a pixel it paints
             // at half of them or more is painted whole, the others not at
             // all, as the references paint a shading's edges.

@@ -63,8 +63,8 @@ protected:
     bool ReadAxis(const COLDict* dict, int32_t count, double* coords);
     // The colour at parameter u of the axis: t is t0 before the start and
     // t1 past the end (axial), or t0 + u (t1 - t0) kept within t0..t1
-    // (radial).
-    void AxisColor(double u, bool clampT, double* comps) const;
+    // (radial), in comps and packed as ColorAt packs it.
+    uint32_t AxisColor(double u, bool clampT, double* comps) const;
     // Cuts umin..umax into 256 steps and merges the steps whose colours stay
     // within tolerance of their band's first colour: band(u0, u1, colour)
     // is called for each band with the mean of its end colours.
@@ -107,3 +107,10 @@ private:
 
 // The colour space's RGB of the components packed with alpha 255.
 uint32_t SLPackShadingColor(const CSLColorSpace* space, const double* comps);
+
+// The most a byte of two neighbouring pixels of a shading may differ by
+// before the pixels count as across an edge of it.
+constexpr int32_t kSLColourJump = 24;
+// jumps[i] is 1 where any byte of p[i] and q[i] differs by more than
+// kSLColourJump, else 0, for i below count.
+void SLMarkColourJumps(const uint32_t* p, const uint32_t* q, size_t count, uint8_t* jumps);

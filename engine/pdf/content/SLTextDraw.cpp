@@ -233,7 +233,7 @@ bool CSLText::DrawGlyphBitmap(const SLDrawContext& context, CSLState* state, con
     if (!engine->RenderGlyphBitmap(request, where, antiAlias, &bitmap, &left, &top, true))
         return true;
     const CPKGlyphBitmap coverage{CPKGlyphBitmap::kGrey, bitmap.width, bitmap.rows, bitmap.pitch,
-                                  bitmap.pixels.data()};
+                                  bitmap.Bytes().data()};
     const uint32_t alpha = static_cast<uint32_t>(std::clamp(RoundHalfAway32(state->m_fillAlpha * 255), 0, 255));
     SLApplyBlendMode(state->m_blendMode, output);
     output->DrawGlyphMask(context.device, &coverage, RoundHalfAway32(left), RoundHalfAway32(top), alpha << 24 | rgb);
@@ -262,7 +262,7 @@ bool CSLText::DrawTurnedGlyph(const SLDrawContext& context, CSLState* state, con
     if (bitmap.width < 1 || bitmap.rows < 1)
         return true;  // a blank glyph
     const CPKGlyphBitmap coverage{CPKGlyphBitmap::kGrey, bitmap.width, bitmap.rows, bitmap.pitch,
-                                  bitmap.pixels.data()};
+                                  bitmap.Bytes().data()};
     const uint32_t alpha = static_cast<uint32_t>(std::clamp(RoundHalfAway32(state->m_fillAlpha * 255), 0, 255));
     SLApplyBlendMode(state->m_blendMode, context.output);
     context.output->DrawGlyphMask(context.device, &coverage, left, top, alpha << 24 | rgb);

@@ -318,6 +318,8 @@ CMKDocEngineBuilder::PixelBuffer CMKPDFEngine::getPageImageBytesToWidthToHeight(
             __DK_BITMAPBUFFER_DEV device;
             CMKDocEngineBuilder::setBaseDevOptionWidthHeightWithImage(&device, w, h, true);
             device.nDPI = kPDFEngineResolution;
+            // Erased to opaque white above: the canvas need not set its alpha.
+            device.bOpaque = true;
             DPKRenderRequest request;
             request.pageNumber = static_cast<int32_t>(number);
             request.deviceKind = kDKPixelKindRGB32;
