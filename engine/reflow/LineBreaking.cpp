@@ -1,8 +1,12 @@
 #include "reflow/LineBreaking.h"
 
 #include <linebreak.h>
+extern "C" {
+#include <linebreakdef.h>
+}
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,13 +58,21 @@ int FreshKind(wchar_t ch) {
 constexpr wchar_t kKindSample[2] = {L'a', 0x4E2D};
 constexpr uint8_t kUnknown = 255;
 
+// Two ASCII characters between two of the kinds (", " or ". " between
+// words) take their statuses together from a table of 128 by 128.
+constexpr uint32_t kPairLimit = 128;
+constexpr uint16_t kUnknownPair = 0xFFFF;
+
 // The statuses found for a language, each on first need: after a
 // character of each kind, before each character of the Basic Multilingual
-// Plane; and after each such character between two of the kinds.
+// Plane; after each such character between two of the kinds; and after
+// each of two ASCII characters between two of the kinds (the first status
+// in the low byte).
 struct QuickBreaks {
     std::string language;
     std::vector<uint8_t> before[2];
     std::vector<uint8_t> between[2][2];
+    std::vector<uint16_t> pairBetween[2][2];
 };
 
 QuickBreaks& QuickBreaksFor(const char* language) {
@@ -72,13 +84,60 @@ QuickBreaks& QuickBreaksFor(const char* language) {
     entry->language = wanted;
     for (int kind = 0; kind < 2; ++kind) {
         entry->before[kind].assign(0x10000, kUnknown);
-        for (int next = 0; next < 2; ++next) entry->between[kind][next].assign(0x10000, kUnknown);
+        for (int next = 0; next < 2; ++next) {
+            entry->between[kind][next].assign(0x10000, kUnknown);
+            entry->pairBetween[kind][next].assign(kPairLimit * kPairLimit, kUnknownPair);
+        }
     }
     known.push_back(std::move(entry));
     return *known.back();
 }
 
 }  // namespace
+
+namespace {
+
+// The characters of the Basic Multilingual Plane that some language breaks
+// otherwise, one bit each, and the lowest of them: those a language gives a
+// class of its own, and the ambiguous ones, which break as ideographs in
+// Chinese, Japanese and Korean and as letters elsewhere. One past that plane
+// makes every character past it count as one.
+struct LanguageMarks {
+    std::array<uint64_t, 0x10000 / 64> bits{};
+    uint32_t lowest = 0x110000;
+    bool pastPlane = false;
+
+    LanguageMarks() {
+        for (const LineBreakPropertiesLang* entry = lb_prop_lang_map; entry->lang; ++entry)
+            for (const LineBreakProperties* range = entry->lbp; range->prop != LBP_Undefined; ++range)
+                Mark(*range);
+        for (const LineBreakProperties* range = lb_prop_default; range->prop != LBP_Undefined; ++range)
+            if (range->prop == LBP_AI) Mark(*range);
+    }
+
+    void Mark(const LineBreakProperties& range) {
+        lowest = std::min<uint32_t>(lowest, range.start);
+        for (uint32_t code = range.start; code <= range.end; ++code) {
+            if (code >= 0x10000) {
+                pastPlane = true;
+                return;
+            }
+            bits[code >> 6] |= uint64_t{1} << (code & 63);
+        }
+    }
+};
+
+}  // namespace
+
+bool VeskBreaksDependOnLanguage(const wchar_t* text, size_t count) {
+    static const LanguageMarks marks;
+    for (size_t i = 0; i < count; ++i) {
+        const auto code = static_cast<uint32_t>(text[i]);
+        if (code < marks.lowest) continue;
+        if (code >= 0x10000 ? marks.pastPlane : (marks.bits[code >> 6] >> (code & 63)) & 1) return true;
+    }
+    return false;
+}
 
 bool VeskIsLineBreakRestart(const wchar_t* text, size_t at) { return at == 0 || FreshKind(text[at]) != kNotFresh; }
 
@@ -120,6 +179,25 @@ void VeskFindLineBreaksQuick(const wchar_t* text, size_t count, const char* lang
         }
         return found;
     };
+    // The statuses after text[i] and text[i + 1], two ASCII characters
+    // not of a kind between two that are; kUnknownPair for any other.
+    const auto knownPair = [&](size_t i) -> uint16_t {
+        if (i == 0 || i + 2 >= count) return kUnknownPair;
+        const auto first = static_cast<uint32_t>(text[i]);
+        const auto second = static_cast<uint32_t>(text[i + 1]);
+        if (first >= kPairLimit || second >= kPairLimit || FreshKind(text[i + 1]) != kNotFresh) return kUnknownPair;
+        const int before = FreshKind(text[i - 1]);
+        const int after = FreshKind(text[i + 2]);
+        if (before == kNotFresh || after == kNotFresh) return kUnknownPair;
+        uint16_t& found = quick.pairBetween[before][after][first * kPairLimit + second];
+        if (found == kUnknownPair) {
+            const wchar_t four[4] = {kKindSample[before], text[i], text[i + 1], kKindSample[after]};
+            uint8_t statuses[4];
+            VeskFindLineBreaks(four, 4, language, statuses);
+            found = static_cast<uint16_t>(statuses[1] | statuses[2] << 8);
+        }
+        return found;
+    };
     // The rest is walked from the character of a kind before it (or the
     // text's start) through the character after it.
     size_t runStart = count;
@@ -132,6 +210,13 @@ void VeskFindLineBreaksQuick(const wchar_t* text, size_t count, const char* lang
     for (size_t i = 0; i + 1 < count; ++i) {
         const uint8_t found = known(i);
         if (found == kUnknown) {
+            const uint16_t pair = knownPair(i);
+            if (pair != kUnknownPair) {
+                if (runStart != count) walk(i);
+                status[i] = static_cast<uint8_t>(pair & 0xFF);
+                status[++i] = static_cast<uint8_t>(pair >> 8);
+                continue;
+            }
             if (runStart == count) runStart = i;
             continue;
         }

@@ -30,6 +30,13 @@ void VeskFindLineBreaks(const wchar_t* text, size_t count, const char* language,
 // one per language.
 void VeskFindLineBreaksQuick(const wchar_t* text, size_t count, const char* language, uint8_t* status);
 
+// Whether a text holds a character that some language's rules break
+// otherwise than the default rules do: one the library classes its own way
+// for a language, or an ambiguous one (both read from the library's tables
+// once). The statuses of a text without one are the same in every
+// language, so finding them needs no language.
+bool VeskBreaksDependOnLanguage(const wchar_t* text, size_t count);
+
 // Where a walk for the statuses around index may start, at most reach
 // characters before it: a character from which the walk finds the statuses
 // the whole text's walk finds (the text's start, a Latin letter or a

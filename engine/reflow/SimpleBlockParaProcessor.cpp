@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 namespace {
 
@@ -175,21 +176,47 @@ void CSimpleBlockParaProcessor::RaiseLineValues() {
     m_aboveExtent = std::max(m_aboveExtent, m_engine->GetLineHeight() + m_engine->GetDescent());
 }
 
+const char* CSimpleBlockParaProcessor::Language() {
+    if (!m_languageKnown) {
+        const char* code = m_languageSource ? m_languageSource->Language() : nullptr;
+        m_language = code ? code : "zh";
+        m_languageKnown = true;
+    }
+    return m_language.c_str();
+}
+
+bool CSimpleBlockParaProcessor::HyphenationAvailable() {
+    if (m_hyphenationMode == kHyphenationAutomatic && !m_hyphenationFollowed) {
+        m_hyphenationAvailable = m_hyphenator.SetLanguageByCode(Language()) == 1;
+        m_hyphenationFollowed = true;
+    }
+    return m_hyphenationAvailable;
+}
+
 int32_t CSimpleBlockParaProcessor::LayoutParagraph(std::wstring_view text, int32_t indentFlag,
                                                    const char* language, int32_t flags) {
+    struct Fixed final : LanguageSource {
+        const char* code = nullptr;
+        const char* Language() override { return code; }
+    } fixed;
+    fixed.code = language;
+    return LayoutParagraph(text, indentFlag, fixed, flags);
+}
+
+int32_t CSimpleBlockParaProcessor::LayoutParagraph(std::wstring_view text, int32_t indentFlag,
+                                                   LanguageSource& language, int32_t flags) {
     m_current = 0;
     m_lineStart = 0;
     m_baseline = m_previousBaseline = m_top;
     m_maxAscent = m_minDescent = m_maxLineHeight = m_aboveExtent = 0;
     m_previousDescent = m_previousLineHeight = 0;
     m_selectedWideFlag = -1;
-    m_language = language ? language : "zh";
+    m_languageSource = &language;
+    m_languageKnown = false;
+    m_hyphenationFollowed = false;
     m_text.assign(text.data(), text.size());
     m_recording = (flags & 1) == 0;
     if (!m_engine) return kFontFailed;
-
-    if (m_hyphenationMode == kHyphenationAutomatic)
-        m_hyphenationAvailable = m_hyphenator.SetLanguageByCode(m_language.c_str()) == 1;
 
     // The breaks are found as far as the lines reach (a page seldom takes
     // a long paragraph whole).
@@ -484,14 +511,23 @@ void CSimpleBlockParaProcessor::FindBreaksFrom(size_t first, size_t end) {
     if (first >= end) return;
     // The walk ends the text it is given at end: the status after its last
     // character is the whole text's only at the text's end.
-    VeskFindLineBreaksQuick(m_text.c_str() + first, end - first, m_language.c_str(), m_scratchStatus.data());
+    // Characters that break alike in every language (most of a Latin book)
+    // need no language for their breaks.
+    const wchar_t* walked = m_text.c_str() + first;
+    const char* language = VeskBreaksDependOnLanguage(walked, end - first) ? Language() : nullptr;
+    VeskFindLineBreaksQuick(walked, end - first, language, m_scratchStatus.data());
     const size_t known = end == m_text.size() ? end : end - 1;
     std::copy(m_scratchStatus.begin(), m_scratchStatus.begin() + std::ptrdiff_t(known - first),
               m_breakStatus.begin() + std::ptrdiff_t(first));
     // A slash before a Latin character (a web address, a date) is no break,
     // and justification adds no space after it either.
-    for (size_t i = first; i < known && i + 1 < m_text.size(); ++i) {
-        if (m_text[i] == L'/' && static_cast<uint32_t>(m_text[i + 1]) <= 255) m_breakStatus[i] = 2;
+    const wchar_t* chars = m_text.c_str();
+    const size_t last = std::min(known, m_text.size() - 1);
+    for (size_t i = first; i < last; ++i) {
+        const wchar_t* slash = std::wmemchr(chars + i, L'/', last - i);
+        if (!slash) break;
+        i = static_cast<size_t>(slash - chars);
+        if (static_cast<uint32_t>(chars[i + 1]) <= 255) m_breakStatus[i] = 2;
     }
 }
 

@@ -109,11 +109,27 @@ public:
     // Whether a layout that counts would fill its lines so now.
     bool CountsByAdvances() const;
 
+    // Where a paragraph's language code comes from. The layout asks for it
+    // at most once a paragraph, and only when it matters: to find the line
+    // breaks of a text that holds a character some language breaks
+    // otherwise, or to choose hyphenation that follows the language. Null
+    // reads as "zh".
+    class LanguageSource {
+    public:
+        virtual const char* Language() = 0;
+
+    protected:
+        ~LanguageSource() = default;
+    };
+
     // Lays a paragraph out below the frame's top. indentFlag bit 0: the
     // paragraph starts here (its first line is indented); flags bit 0:
     // counting only (no records, no alignment). kParagraphDone, kFrameFull or
     // kFontFailed.
     int32_t LayoutParagraph(std::wstring_view text, int32_t indentFlag, const char* language,
+                            int32_t flags);
+    // The same with the language asked of a source when needed.
+    int32_t LayoutParagraph(std::wstring_view text, int32_t indentFlag, LanguageSource& language,
                             int32_t flags);
 
     // Where the paragraph ended: the last line's baseline and descent, and
@@ -123,6 +139,11 @@ public:
     double GetMaxLineHeight() const { return m_maxLineHeight; }
 
 private:
+    // The paragraph's language, asked of its source on first need.
+    const char* Language();
+    // Whether the current patterns hyphenate; hyphenation that follows the
+    // language takes the paragraph's patterns on first need.
+    bool HyphenationAvailable();
     bool IsVertical() const { return m_orientation == kWritingVertical; }
     double LineWidth() const;
     static bool IsBlank(wchar_t ch) {
@@ -234,6 +255,9 @@ private:
     CHyphenator m_hyphenator;
     double m_loosenessThreshold = 0.9;
     std::string m_language = "zh";
+    LanguageSource* m_languageSource = nullptr;
+    bool m_languageKnown = false;
+    bool m_hyphenationFollowed = false;  // automatic hyphenation took this paragraph's language
 
     size_t m_current = 0;
     size_t m_lineStart = 0;

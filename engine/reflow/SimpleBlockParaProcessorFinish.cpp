@@ -98,7 +98,7 @@ int32_t CSimpleBlockParaProcessor::FinishLine(size_t breakAt, int32_t flags, dou
 void CSimpleBlockParaProcessor::HyphenateAndAlign(size_t lineStart, size_t breakAt, int32_t flags,
                                                   bool justify) {
     const bool measuring = (flags & 1) != 0;
-    const bool possible = m_hyphenationAvailable && m_current >= breakAt + 3;
+    const bool possible = m_current >= breakAt + 3 && HyphenationAvailable();
     if (possible || flags != 1) MarkExpansionPointsPara(breakAt - lineStart);
 
     size_t hyphenAt = breakAt;

@@ -134,6 +134,7 @@ int32_t CSimpleBlockProcessor::Layout(const wchar_t* text, uint8_t startsParagra
     m_blankLines = 0;
     m_language = "zh";
     m_guessedUpTo = 0;
+    m_stretchGuessed = false;
     if (!m_enumerator) m_enumerator = std::make_unique<CSimpleBlockLayoutEnumerator>();
     DeriveLayoutBox();
     m_currentY = m_layoutBox.Y0;
@@ -200,19 +201,29 @@ int32_t CSimpleBlockProcessor::LayoutParagraph(size_t first, size_t end, uint8_t
         }
     }
 
+    // A paragraph past the stretch guessed last starts a new one; its guess
+    // waits until a paragraph of it needs the language.
     if (first >= m_guessedUpTo) {
         size_t stretchEnd = m_text.find(L'\n', first + kLanguageStretch);
         stretchEnd = stretchEnd == std::wstring::npos ? m_text.size() : stretchEnd;
-        m_language = m_guesser.Guess(std::wstring_view(m_text).substr(first, stretchEnd - first));
+        m_stretchStart = first;
         m_guessedUpTo = stretchEnd;
+        m_stretchGuessed = false;
     }
 
     m_paragraph.SetFrame(m_layoutBox.X0, m_currentY, m_layoutBox.X1, m_layoutBox.Y1);
     const int32_t result = m_paragraph.LayoutParagraph(std::wstring_view(m_text).substr(first, end - first),
-                                                       m_startsParagraph ? 1 : 0,
-                                                       m_language.c_str(), flags);
+                                                       m_startsParagraph ? 1 : 0, *this, flags);
     m_currentY = m_paragraph.GetBaseline() - m_paragraph.GetMinDescent();
     return result;
+}
+
+const char* CSimpleBlockProcessor::Language() {
+    if (!m_stretchGuessed) {
+        m_language = m_guesser.Guess(std::wstring_view(m_text).substr(m_stretchStart, m_guessedUpTo - m_stretchStart));
+        m_stretchGuessed = true;
+    }
+    return m_language.c_str();
 }
 
 void CSimpleBlockProcessor::ConsumeBlankLine(size_t first, size_t last, int32_t flags) {

@@ -21,7 +21,8 @@
 #include <memory>
 #include <string>
 
-class CSimpleBlockProcessor final : public ISimpleBlockProcessor {
+class CSimpleBlockProcessor final : public ISimpleBlockProcessor,
+                                    private CSimpleBlockParaProcessor::LanguageSource {
 public:
     // Script values of SetFont and SetFontFile.
     enum : int32_t {
@@ -83,6 +84,9 @@ private:
     // Records the characters first to last (inclusive) as consumed without a
     // line of their own.
     void ConsumeBlankLine(size_t first, size_t last, int32_t flags);
+    // The language of the stretch the current paragraph lies in, guessed
+    // when the paragraph first asks for it.
+    const char* Language() override;
     // Records a successful selection for a script (0 or 1).
     void RecordFont(int32_t script, int32_t kind, const wchar_t* name);
 
@@ -103,7 +107,11 @@ private:
     std::wstring m_text;
     bool m_startsParagraph = false;
     std::string m_language = "zh";
+    // The stretch is m_text[m_stretchStart, m_guessedUpTo); m_language is
+    // its guess once m_stretchGuessed.
+    size_t m_stretchStart = 0;
     size_t m_guessedUpTo = 0;
+    bool m_stretchGuessed = false;
 
     CLanguageGuesser m_guesser;
     CSimpleBlockParaProcessor m_paragraph;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cwchar>
 #include <cwctype>
 #include <string>
 #include <string_view>
@@ -117,7 +118,7 @@ TEST(LineBreaking, AWalkFromARestartFindsTheWholeTextsBreaks) {
 // its own, a table reused across texts (its statuses found on first need)
 // and a text that ends, starts or is only a character of a kind; and for
 // every Latin letter and common ideograph before and after characters of
-// each class.
+// each class; and every two ASCII characters between them.
 TEST(LineBreaking, QuickStatusesAreTheLibrarysOwn) {
     const std::wstring alphabet = std::wstring(kMixedAlphabet) + L"abc xyz QRS \u4E00\u6587\u9FA5\u0430 \u05D0\u00E9\uFFFF";
     const auto expectSame = [](const std::wstring& text, const char* language) {
@@ -140,6 +141,20 @@ TEST(LineBreaking, QuickStatusesAreTheLibrarysOwn) {
     for (wchar_t ch = L'A'; ch <= L'z'; ++ch)
         if (std::iswalpha(ch)) kinds.push_back(ch);
     for (wchar_t ch = 0x4E00; ch <= 0x9FFF; ++ch) kinds.push_back(ch);
+    // Every two ASCII characters between a letter or an ideograph and
+    // another, and three of them, which the library walks.
+    std::wstring pairs;
+    for (wchar_t before : {L'a', L'\u4E2D'}) {
+        for (wchar_t after : {L'Z', L'\u9FA5'}) {
+            for (wchar_t first = 1; first < 128; ++first) {
+                for (wchar_t second = 1; second < 128; ++second) {
+                    for (wchar_t ch : {before, first, second, after}) pairs.push_back(ch);
+                    if (second == L'"') pairs += {before, first, second, L' ', after};
+                }
+            }
+        }
+    }
+    for (const char* language : {"en", "de", "zh", "ja", ""}) EXPECT_TRUE(expectSame(pairs, language)) << language;
     for (const char* language : {"en", "zh", "ja"}) {
         for (wchar_t follower : followers) {
             std::wstring text;
@@ -150,6 +165,71 @@ TEST(LineBreaking, QuickStatusesAreTheLibrarysOwn) {
             ASSERT_TRUE(expectSame(text, language)) << language << " " << static_cast<uint32_t>(follower);
         }
     }
+}
+
+// The statuses of a text without a character some language breaks otherwise
+// are the default rules' in every language: each character of the Basic
+// Multilingual Plane whose statuses, between letters, spaces, brackets and
+// ideographs, differ in some language is one the check reports, and mixed
+// texts the check passes break alike in every language (others do not
+// always).
+TEST(LineBreaking, TextsWithoutLanguageMarksBreakAlikeInEveryLanguage) {
+    const char* const languages[] = {"en", "en-GB", "de", "es", "fr", "it", "ru", "zh", "zh-Hant", "ja", "ko", "nl", ""};
+    const std::wstring context = L"a a  a(a)a\u4E2Da\u4E2D";
+    std::wstring probes;
+    std::vector<wchar_t> probed;  // the character each probe character belongs to
+    for (uint32_t code = 1; code < 0x10000; ++code) {
+        if ((code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFF) continue;
+        const auto ch = static_cast<wchar_t>(code);
+        for (size_t i = 0; i < context.size(); i += 2) {
+            for (wchar_t part : {context[i], ch, context[i + 1]}) {
+                probes.push_back(part);
+                probed.push_back(ch);
+            }
+        }
+    }
+    std::vector<uint8_t> plain(probes.size(), 255);
+    VeskFindLineBreaks(probes.c_str(), probes.size(), nullptr, plain.data());
+    size_t differing = 0;
+    for (const char* language : languages) {
+        std::vector<uint8_t> statuses(probes.size(), 255);
+        VeskFindLineBreaks(probes.c_str(), probes.size(), language, statuses.data());
+        for (size_t i = 0; i < probes.size(); ++i) {
+            if (statuses[i] == plain[i]) continue;
+            ++differing;
+            const wchar_t ch = probed[i];
+            ASSERT_TRUE(VeskBreaksDependOnLanguage(&ch, 1)) << language << " " << static_cast<uint32_t>(ch);
+        }
+    }
+    EXPECT_GT(differing, 0u) << "the probes meet the characters languages break otherwise";
+
+    const std::wstring alphabet = std::wstring(kMixedAlphabet) + L"\u00AB\u00BB\u2018\u2019\u2039\u203A\u201E\u00A7\u00B0\u2460";
+    std::wstring unmarkedAlphabet;
+    for (wchar_t ch : alphabet)
+        if (!VeskBreaksDependOnLanguage(&ch, 1)) unmarkedAlphabet.push_back(ch);
+    uint32_t seed = 777;
+    size_t marked = 0, unlike = 0;
+    for (int round = 0; round < 400; ++round) {
+        const std::wstring text = MixedText(&seed, round % 2 ? alphabet : unmarkedAlphabet);
+        std::vector<uint8_t> expected(text.size(), 255);
+        VeskFindLineBreaks(text.c_str(), text.size(), nullptr, expected.data());
+        const bool depends = VeskBreaksDependOnLanguage(text.c_str(), text.size());
+        marked += depends ? 1 : 0;
+        bool alike = true;
+        for (const char* language : languages) {
+            std::vector<uint8_t> statuses(text.size(), 255);
+            VeskFindLineBreaks(text.c_str(), text.size(), language, statuses.data());
+            if (!depends) {
+                ASSERT_EQ(expected, statuses) << language << " round " << round;
+            }
+            alike = alike && statuses == expected;
+        }
+        unlike += alike ? 0 : 1;
+    }
+    EXPECT_LT(marked, 400u) << "some texts hold no mark";
+    EXPECT_GT(unlike, 0u) << "some marked texts break otherwise in some language";
+    const wchar_t* unmarked[] = {L"", L"plain ASCII, with (brackets) and \"quotes\".", L"\u4E2D\u6587\u3002\u300C\u300D"};
+    for (const wchar_t* text : unmarked) EXPECT_FALSE(VeskBreaksDependOnLanguage(text, std::wcslen(text)));
 }
 
 }  // namespace

@@ -89,6 +89,8 @@ TEST(SimpleParagraphLines, BreaksAfterASlashOnlyBeforeACharacterBeyondLatin1) {
         {L"ab cd/ef", 35, {L"ab ", L"cd/ef"}},
         // Nothing else fits: the address breaks where the line is full.
         {L"cd/efghijkl", 40, {L"cd/efghi", L"jkl"}},
+        // Every slash of the text, not the first one alone.
+        {L"a/b c/d/efgh/ij", 35, {L"a/b ", L"c/d/efg", L"h/ij"}},
         // Before an ideograph the slash is an ordinary break.
         {L"ab cd/中", 35, {L"ab cd/", L"中"}},
     };
@@ -391,6 +393,59 @@ TEST_F(SimpleParagraphHyphenation, ShortWordsStayWholeAndSplitsKeepTwoLettersEac
     // leave one letter behind.
     EXPECT_EQ((std::vector<std::wstring>{L"中中中中中 ", L"hyphenation"}),
               Layout(L"hyphenation", 56, 0.01));
+}
+
+// The paragraph's language is asked for once at most, and only where it
+// changes the lines: the breaks of a text with a quotation mark some
+// language breaks otherwise, or hyphenation that follows the language (at a
+// line that could take a hyphen). The lines are those of the language
+// given at once.
+TEST_F(SimpleParagraphHyphenation, TheLanguageIsAskedForOnlyWhereItMatters) {
+    struct Counting final : CSimpleBlockParaProcessor::LanguageSource {
+        const char* code = nullptr;
+        int asked = 0;
+        const char* Language() override {
+            ++asked;
+            return code;
+        }
+    };
+    struct Case {
+        const wchar_t* text;
+        int32_t hyphenation;
+        const char* language;
+        int asked;
+    };
+    const Case cases[] = {
+        {L"the ferry left the mainland a little after seven", kHyphenationEnglish, "en", 0},
+        {L"the ferry left the mainland a little after seven", kHyphenationNone, "de", 0},
+        {L"the ferry \u201Cleft\u201D the mainland \u00BBa little\u00AB after seven", kHyphenationEnglish, "de", 1},
+        {L"the ferry \u201Cleft\u201D the mainland \u00BBa little\u00AB after seven", kHyphenationNone, "zh", 1},
+        {L"incomprehensibilities of arithmetic and navigation", kHyphenationAutomatic, "en", 1},
+        {L"incomprehensibilities of arithmetic and navigation", kHyphenationAutomatic, "de", 1},
+        {L"a short line", kHyphenationAutomatic, "en", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.language << " " << c.hyphenation);
+        for (int32_t flags : {0, 1}) {
+            ParaFixture asking(60, 1000, 10, 4);
+            ParaFixture given(60, 1000, 10, 4);
+            Counting source;
+            source.code = c.language;
+            for (ParaFixture* fixture : {&asking, &given}) {
+                fixture->Para().SetHyphenationMode(c.hyphenation);
+                fixture->Para().SetLoosenessThreshold(0.01);
+                fixture->Para().SetAlignment(3);
+            }
+            EXPECT_EQ(1, asking.Para().LayoutParagraph(c.text, 1, source, flags));
+            EXPECT_EQ(1, given.Para().LayoutParagraph(c.text, 1, c.language, flags));
+            EXPECT_EQ(c.asked, source.asked) << flags;
+            EXPECT_EQ(given.Enumerator().GetCharCount(), asking.Enumerator().GetCharCount());
+            EXPECT_EQ(given.Para().GetBaseline(), asking.Para().GetBaseline());
+            if (flags == 0) {
+                EXPECT_EQ(given.Texts(), asking.Texts());
+            }
+        }
+    }
 }
 
 TEST_F(SimpleParagraphHyphenation, AJustifiedHyphenatedWordTakesNoExtraSpaceBetweenItsLetters) {
