@@ -27,7 +27,7 @@ import sys
 # (folder, library, layer); the longest folder that holds a file names its
 # library.
 LIBRARIES = [
-    ("engine/security/crypto", "lectra_crypto", 0),
+    ("engine/crypto", "lectra_crypto", 0),
     ("engine/foundation", "lectra_foundation", 10),
     ("resources/unicode", "lectra_unicode51", 10),
     ("platform", "lectra_platform", 10),

@@ -1,5 +1,5 @@
 // Crypto facade: routing of cipher ids, AES, digests, random bytes, Base64.
-#include "security/crypto/XSLCrypto.h"
+#include "crypto/XSLCrypto.h"
 
 #include <openssl/evp.h>
 #include <openssl/md4.h>

@@ -1,7 +1,7 @@
 // Three-key triple DES in three chaining modes of our own: CBC with
 // ciphertext stealing (the last two blocks always swapped), 64-bit CFB and
 // 64-bit OFB. The library supplies only the EDE block function.
-#include "security/crypto/XSLCrypto.h"
+#include "crypto/XSLCrypto.h"
 
 #include <openssl/evp.h>
 

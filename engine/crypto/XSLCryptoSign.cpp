@@ -1,8 +1,8 @@
 // Signatures of the crypto facade: RSA with PKCS #1 v1.5 block type 1 over
 // the digest bytes, ECDSA over four prime curves with a text signature form,
 // and the key blobs both are built from.
-#include "security/crypto/XSLCrypto.h"
-#include "security/crypto/XSLCryptoKeys.h"
+#include "crypto/XSLCrypto.h"
+#include "crypto/XSLCryptoKeys.h"
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>

@@ -1,7 +1,7 @@
 // Digesters over the crypto facade's digest ids.
-#include "security/crypto/XSLDigester.h"
+#include "crypto/XSLDigester.h"
 
-#include "security/crypto/XSLCrypto.h"
+#include "crypto/XSLCrypto.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the parsers of the crypto services: Base64 text,
 // signature text, key blobs, signature verification and triple-DES decryption.
-#include "security/crypto/XSLCrypto.h"
-#include "security/crypto/XSLCryptoKeys.h"
+#include "crypto/XSLCrypto.h"
+#include "crypto/XSLCryptoKeys.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Ciphers of the crypto facade: AES counter and CBC modes, triple DES in its
 // three modes, and the routing of cipher ids.
-#include "security/crypto/XSLCrypto.h"
+#include "crypto/XSLCrypto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Digests, random bytes and Base64 of the crypto facade.
-#include "security/crypto/XSLCrypto.h"
+#include "crypto/XSLCrypto.h"
 
 #include <gtest/gtest.h>
 

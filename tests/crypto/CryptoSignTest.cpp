@@ -1,7 +1,7 @@
 // Signatures of the crypto facade: RSA over raw digests with its key blob,
 // and ECDSA with its text form on the four curves.
-#include "security/crypto/XSLCrypto.h"
-#include "security/crypto/XSLCryptoKeys.h"
+#include "crypto/XSLCrypto.h"
+#include "crypto/XSLCryptoKeys.h"
 
 #include <gtest/gtest.h>
 

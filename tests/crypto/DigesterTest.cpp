@@ -1,5 +1,5 @@
 // Digesters and their factory.
-#include "security/crypto/XSLDigester.h"
+#include "crypto/XSLDigester.h"
 
 #include <gtest/gtest.h>
 

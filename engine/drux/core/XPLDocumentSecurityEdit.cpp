@@ -25,7 +25,7 @@
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
 #include "foundation/EosSync.h"
-#include "security/crypto/XSLDigester.h"
+#include "crypto/XSLDigester.h"
 #include "security/model/XPLSecurity.h"
 #include "security/model/XPLSecurityEditor.h"
 #include "security/model/XPLSegments.h"

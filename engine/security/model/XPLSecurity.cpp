@@ -5,7 +5,7 @@
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
 #include "package/xml/XMLDOM.h"
-#include "security/crypto/XSLDigester.h"
+#include "crypto/XSLDigester.h"
 #include "security/model/XPLLocalSecurity.h"
 #include "security/model/XPLRightsObject.h"
 #include "security/model/XPLSecurityEditor.h"

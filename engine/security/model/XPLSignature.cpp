@@ -9,7 +9,7 @@
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
 #include "package/xml/XMLWriter.h"
-#include "security/crypto/XSLCrypto.h"
+#include "crypto/XSLCrypto.h"
 #include "security/model/XPLModelStream.h"
 #include "security/model/XPLSecurity.h"
 #include "security/model/XSLSecret.h"

@@ -1,8 +1,8 @@
 #include "security/model/XSLCKEncryptor.h"
 
 #include "foundation/ColorValue.h"
-#include "security/crypto/XSLCrypto.h"
-#include "security/crypto/XSLDigester.h"
+#include "crypto/XSLCrypto.h"
+#include "crypto/XSLDigester.h"
 #include "security/model/XSLSecret.h"
 
 #include <cstdlib>

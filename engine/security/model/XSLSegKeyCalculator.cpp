@@ -1,7 +1,7 @@
 #include "security/model/XSLSegKeyCalculator.h"
 
 #include "foundation/ColorValue.h"
-#include "security/crypto/XSLDigester.h"
+#include "crypto/XSLDigester.h"
 #include "security/model/XSLSecret.h"
 
 #include <charconv>

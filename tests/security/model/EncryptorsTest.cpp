@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SecurityPartSupport.h"
-#include "security/crypto/XSLDigester.h"
+#include "crypto/XSLDigester.h"
 #include "security/model/XSLCKEncryptor.h"
 #include "security/model/XSLPwdEncryptor.h"
 #include "security/model/XSLSecret.h"
