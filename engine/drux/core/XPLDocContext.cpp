@@ -13,7 +13,7 @@
 #include "package/xda/XDAContainer.h"
 #include "package/xml/SAXReader.h"
 #include "package/xml/XMLDOM.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 #include <cmath>
 #include <memory>

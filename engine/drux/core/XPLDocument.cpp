@@ -28,7 +28,7 @@
 #include "drux/text/structure/XPLStructureRoot.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 #include <algorithm>
 #include <cmath>

@@ -22,9 +22,9 @@
 #include "package/xda/XDAContainer.h"
 #include "crypto/XSLCrypto.h"
 #include "crypto/XSLDigester.h"
-#include "security/model/XPLSecurity.h"
-#include "security/model/XPLSegments.h"
-#include "security/model/XPLSignature.h"
+#include "drux/security/XPLSecurity.h"
+#include "drux/security/XPLSegments.h"
+#include "drux/security/XPLSignature.h"
 
 #include <algorithm>
 #include <memory>

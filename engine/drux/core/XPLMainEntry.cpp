@@ -11,7 +11,7 @@
 #include "package/xda/XDAContainer.h"
 #include "package/xml/XMLDOM.h"
 #include "package/xml/XMLWriter.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 #include <climits>
 #include <memory>

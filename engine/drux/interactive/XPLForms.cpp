@@ -15,8 +15,8 @@
 #include "drux/schema/trees/XPLSchemaSet.h"
 #include "foundation/EosFile.h"
 #include "package/xda/XDAContainer.h"
-#include "security/model/XPLPermission.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLPermission.h"
+#include "drux/security/XPLSecurity.h"
 
 #include <cstring>
 #include <string>

@@ -19,7 +19,7 @@
 #include "drux/text/fonts/XPLFontDescription.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 namespace {
 

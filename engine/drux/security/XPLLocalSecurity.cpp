@@ -1,4 +1,4 @@
-#include "security/model/XPLLocalSecurity.h"
+#include "drux/security/XPLLocalSecurity.h"
 
 #include "drux/core/XPLXMLWriting.h"
 #include "foundation/EosStream.h"
@@ -6,11 +6,11 @@
 #include "package/xml/XMLDOM.h"
 #include "package/xml/XMLText.h"
 #include "package/xml/XMLWriter.h"
-#include "security/model/XPLPermission.h"
-#include "security/model/XPLRightsObject.h"
-#include "security/model/XPLSecurity.h"
-#include "security/model/XSLCKEncryptor.h"
-#include "security/model/XSLPwdEncryptor.h"
+#include "drux/security/XPLPermission.h"
+#include "drux/security/XPLRightsObject.h"
+#include "drux/security/XPLSecurity.h"
+#include "drux/security/XSLCKEncryptor.h"
+#include "drux/security/XSLPwdEncryptor.h"
 
 #include <algorithm>
 #include <climits>

@@ -18,7 +18,7 @@
 
 #include "drux/core/XPLObject.h"
 #include "foundation/UnicodeString.h"
-#include "security/model/XSLSecret.h"
+#include "drux/security/XSLSecret.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 // Rights, permissions and constraints of a protected document, and the
 // canonical text of a DOM element to which the user password is bound.
-#include "security/model/XPLRightsObject.h"
+#include "drux/security/XPLRightsObject.h"
 
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLXMLWriting.h"

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "drux/core/XPLObject.h"
-#include "security/model/XPLPermission.h"
+#include "drux/security/XPLPermission.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLRoadMap.h"
@@ -6,12 +6,12 @@
 #include "foundation/EosStream.h"
 #include "package/xml/XMLDOM.h"
 #include "crypto/XSLDigester.h"
-#include "security/model/XPLLocalSecurity.h"
-#include "security/model/XPLRightsObject.h"
-#include "security/model/XPLSecurityEditor.h"
-#include "security/model/XPLSegments.h"
-#include "security/model/XPLSignature.h"
-#include "security/model/XSLSegKeyCalculator.h"
+#include "drux/security/XPLLocalSecurity.h"
+#include "drux/security/XPLRightsObject.h"
+#include "drux/security/XPLSecurityEditor.h"
+#include "drux/security/XPLSegments.h"
+#include "drux/security/XPLSignature.h"
+#include "drux/security/XSLSegKeyCalculator.h"
 
 #include <memory>
 

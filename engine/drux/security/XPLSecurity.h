@@ -21,8 +21,8 @@
 
 #include "drux/core/XPLObject.h"
 #include "foundation/UnicodeString.h"
-#include "security/model/XPLCryptInfo.h"
-#include "security/model/XSLSecret.h"
+#include "drux/security/XPLCryptInfo.h"
+#include "drux/security/XSLSecret.h"
 
 #include <atomic>
 #include <cstdint>

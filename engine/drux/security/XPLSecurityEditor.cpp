@@ -1,4 +1,4 @@
-#include "security/model/XPLSecurityEditor.h"
+#include "drux/security/XPLSecurityEditor.h"
 
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLXMLWriting.h"
@@ -6,12 +6,12 @@
 #include "foundation/EosStream.h"
 #include "package/xda/XDAContainer.h"
 #include "package/xml/XMLWriter.h"
-#include "security/model/XPLLocalSecurity.h"
-#include "security/model/XPLModelStream.h"
-#include "security/model/XPLRightsObject.h"
-#include "security/model/XPLSecurity.h"
-#include "security/model/XPLSegments.h"
-#include "security/model/XPLSignature.h"
+#include "drux/security/XPLLocalSecurity.h"
+#include "drux/security/XPLModelStream.h"
+#include "drux/security/XPLRightsObject.h"
+#include "drux/security/XPLSecurity.h"
+#include "drux/security/XPLSegments.h"
+#include "drux/security/XPLSignature.h"
 
 #include <memory>
 #include <new>

@@ -1,4 +1,4 @@
-#include "security/model/XPLSegments.h"
+#include "drux/security/XPLSegments.h"
 
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLXMLWriting.h"

@@ -1,4 +1,4 @@
-#include "security/model/XPLSignature.h"
+#include "drux/security/XPLSignature.h"
 
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLXMLWriting.h"
@@ -10,9 +10,9 @@
 #include "foundation/EosStream.h"
 #include "package/xml/XMLWriter.h"
 #include "crypto/XSLCrypto.h"
-#include "security/model/XPLModelStream.h"
-#include "security/model/XPLSecurity.h"
-#include "security/model/XSLSecret.h"
+#include "drux/security/XPLModelStream.h"
+#include "drux/security/XPLSecurity.h"
+#include "drux/security/XSLSecret.h"
 
 #include <atomic>
 #include <cstdlib>

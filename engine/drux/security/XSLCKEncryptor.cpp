@@ -1,9 +1,9 @@
-#include "security/model/XSLCKEncryptor.h"
+#include "drux/security/XSLCKEncryptor.h"
 
 #include "foundation/ColorValue.h"
 #include "crypto/XSLCrypto.h"
 #include "crypto/XSLDigester.h"
-#include "security/model/XSLSecret.h"
+#include "drux/security/XSLSecret.h"
 
 #include <cstdlib>
 #include <algorithm>

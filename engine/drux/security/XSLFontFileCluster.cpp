@@ -1,4 +1,4 @@
-#include "security/model/XSLFontFileCluster.h"
+#include "drux/security/XSLFontFileCluster.h"
 
 #include "foundation/EosByteOrder.h"
 #include "foundation/EosStream.h"

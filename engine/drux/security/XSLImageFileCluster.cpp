@@ -1,4 +1,4 @@
-#include "security/model/XSLImageFileCluster.h"
+#include "drux/security/XSLImageFileCluster.h"
 
 #include "foundation/EosByteOrder.h"
 

@@ -1,8 +1,8 @@
-#include "security/model/XSLPwdEncryptor.h"
+#include "drux/security/XSLPwdEncryptor.h"
 
 #include "foundation/ColorValue.h"
 #include "crypto/XSLDigester.h"
-#include "security/model/XSLSecret.h"
+#include "drux/security/XSLSecret.h"
 
 #include <openssl/crypto.h>
 

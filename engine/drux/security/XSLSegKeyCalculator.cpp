@@ -1,8 +1,8 @@
-#include "security/model/XSLSegKeyCalculator.h"
+#include "drux/security/XSLSegKeyCalculator.h"
 
 #include "foundation/ColorValue.h"
 #include "crypto/XSLDigester.h"
-#include "security/model/XSLSecret.h"
+#include "drux/security/XSLSecret.h"
 
 #include <charconv>
 #include <cstring>

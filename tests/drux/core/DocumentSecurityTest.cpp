@@ -14,9 +14,9 @@
 #include "drux/core/XPLMainEntry.h"
 #include "crypto/XSLCrypto.h"
 #include "crypto/XSLDigester.h"
-#include "security/model/XPLLocalSecurity.h"
-#include "security/model/XPLSecurity.h"
-#include "security/model/XPLSignature.h"
+#include "drux/security/XPLLocalSecurity.h"
+#include "drux/security/XPLSecurity.h"
+#include "drux/security/XPLSignature.h"
 
 #include <algorithm>
 #include <cstdlib>

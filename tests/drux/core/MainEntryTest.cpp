@@ -9,7 +9,7 @@
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/SchemaBuilder.h"
 #include "drux/schema/trees/XPLSchemaSet.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 #include <algorithm>
 #include <climits>

@@ -16,7 +16,7 @@
 #include "drux/schema/trees/XPLSchemaBlocks.h"
 #include "drux/text/XPLStyleRecords.h"
 #include "package/xml/SAXReader.h"
-#include "security/model/XPLPermission.h"
+#include "drux/security/XPLPermission.h"
 
 #include <string>
 #include <vector>

@@ -5,11 +5,11 @@
 
 #include "SecurityPartSupport.h"
 #include "crypto/XSLDigester.h"
-#include "security/model/XSLCKEncryptor.h"
-#include "security/model/XSLPwdEncryptor.h"
-#include "security/model/XSLSecret.h"
+#include "drux/security/XSLCKEncryptor.h"
+#include "drux/security/XSLPwdEncryptor.h"
+#include "drux/security/XSLSecret.h"
 #include "foundation/ColorValue.h"
-#include "security/model/XSLSegKeyCalculator.h"
+#include "drux/security/XSLSegKeyCalculator.h"
 
 #include <algorithm>
 #include <memory>

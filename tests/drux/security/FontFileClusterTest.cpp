@@ -4,7 +4,7 @@
 
 #include "foundation/EosMemoryStream.h"
 #include "foundation/EosStream.h"
-#include "security/model/XSLFontFileCluster.h"
+#include "drux/security/XSLFontFileCluster.h"
 
 #include <cstdint>
 #include <initializer_list>

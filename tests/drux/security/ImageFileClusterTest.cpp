@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageCluster.h"
-#include "security/model/XSLImageFileCluster.h"
+#include "drux/security/XSLImageFileCluster.h"
 
 #include <cstdint>
 #include <algorithm>

@@ -6,7 +6,7 @@
 
 #include "SecurityPartSupport.h"
 #include "drux/core/XEKDoc.h"
-#include "security/model/XPLRightsObject.h"
+#include "drux/security/XPLRightsObject.h"
 
 #include <memory>
 #include <string>

@@ -6,7 +6,7 @@
 #include "SecurityPartSupport.h"
 #include "package/xml/XMLDOM.h"
 #include "package/xml/XMLText.h"
-#include "security/model/XPLRightsObject.h"
+#include "drux/security/XPLRightsObject.h"
 
 #include <memory>
 #include <string>

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "../../drux/core/DocumentTestSupport.h"
+#include "../core/DocumentTestSupport.h"
 #include "drux/core/XPLDRUXFile.h"
 #include "drux/core/XPLMainEntry.h"
 #include "foundation/EosStream.h"
 #include "package/xml/XMLWriter.h"
-#include "security/model/XPLLocalSecurity.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLLocalSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 #include <cstdint>
 #include <cstdlib>

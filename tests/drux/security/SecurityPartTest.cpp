@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "SecurityPartSupport.h"
-#include "security/model/XPLRightsObject.h"
-#include "security/model/XPLSegments.h"
+#include "drux/security/XPLRightsObject.h"
+#include "drux/security/XPLSegments.h"
 
 #include <string>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "SigningKeys.h"
 #include "foundation/EosStream.h"
 #include "package/xml/XMLWriter.h"
-#include "security/model/XPLSignature.h"
+#include "drux/security/XPLSignature.h"
 
 #include <cstdlib>
 #include <memory>

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "security/model/XPLSignature.h"
+#include "drux/security/XPLSignature.h"
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>

@@ -21,7 +21,7 @@
 #include "drux/text/fonts/XPLFontWidthTable.h"
 #include "drux/text/truetype/XPLEmbeddedFontCluster.h"
 #include "package/xml/SAXReader.h"
-#include "security/model/XSLFontFileCluster.h"
+#include "drux/security/XSLFontFileCluster.h"
 
 namespace fontstest {
 

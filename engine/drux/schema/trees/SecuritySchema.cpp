@@ -7,12 +7,12 @@
 #include "drux/schema/trees/XPLSchemaBuilders.h"
 #include "drux/schema/trees/XPLSchemaSet.h"
 #include "foundation/DKTypes.h"
-#include "security/model/XPLLocalSecurity.h"
-#include "security/model/XPLPermission.h"
-#include "security/model/XPLRightsObject.h"
-#include "security/model/XPLSecurity.h"
-#include "security/model/XPLSegments.h"
-#include "security/model/XPLSignature.h"
+#include "drux/security/XPLLocalSecurity.h"
+#include "drux/security/XPLPermission.h"
+#include "drux/security/XPLRightsObject.h"
+#include "drux/security/XPLSecurity.h"
+#include "drux/security/XPLSegments.h"
+#include "drux/security/XPLSignature.h"
 
 namespace {
 
