@@ -31,7 +31,7 @@ LIBRARIES = [
     ("engine/foundation", "lectra_foundation", 10),
     ("resources/unicode", "lectra_unicode51", 10),
     ("platform", "lectra_platform", 10),
-    ("engine/foundation/Filter", "lectra_filter", 15),
+    ("engine/filter", "lectra_filter", 15),
     ("engine/package", "lectra_package", 20),
     ("engine/render", "lectra_render", 30),
     ("engine/reflow", "lectra_reflow", 30),

@@ -1,6 +1,6 @@
 // The base-85 decoder. Groups of five digits become four bytes, 'z' four zero
 // bytes; a short last group before "~>" gives one byte less than its digits.
-#include "foundation/Filter/Header/A85.h"
+#include "filter/Header/A85.h"
 
 #include "FilterCommon.h"
 

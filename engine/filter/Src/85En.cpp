@@ -1,6 +1,6 @@
 // The base-85 encoder: four bytes to five characters, 'z' for a zero group,
 // lines of 80 characters.
-#include "foundation/Filter/Header/A85.h"
+#include "filter/Header/A85.h"
 
 #include "foundation/EosByteOrder.h"
 #include "FilterCommon.h"

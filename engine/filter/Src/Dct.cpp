@@ -6,7 +6,7 @@
 // holds only trivially destructible locals, so nothing is skipped that would
 // need unwinding; the workers' results travel through the Impl record, never
 // through locals of the frame that called setjmp.
-#include "foundation/Filter/Header/Dct.h"
+#include "filter/Header/Dct.h"
 
 #include "foundation/EosDiagnostic.h"
 

@@ -1,6 +1,6 @@
 // The CCITT fax filter: Group 3 one- and two-dimensional coding (ITU-T T.4)
 // and Group 4 coding (ITU-T T.6), in both directions.
-#include "foundation/Filter/Header/Fax.h"
+#include "filter/Header/Fax.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // What several filters share inside the library.
 #pragma once
 
-#include "foundation/Filter/Header/Filter.h"
+#include "filter/Header/Filter.h"
 
 #include <cstdint>
 

@@ -1,14 +1,14 @@
 // Makes a filter from its type code and destroys it again.
-#include "foundation/Filter/Header/A85.h"
-#include "foundation/Filter/Header/Dct.h"
-#include "foundation/Filter/Header/Fax.h"
-#include "foundation/Filter/Header/FlateDe.h"
-#include "foundation/Filter/Header/FlateEn.h"
-#include "foundation/Filter/Header/Hex.h"
-#include "foundation/Filter/Header/JBig2.h"
-#include "foundation/Filter/Header/Jpx.h"
-#include "foundation/Filter/Header/Lzw.h"
-#include "foundation/Filter/Header/Run.h"
+#include "filter/Header/A85.h"
+#include "filter/Header/Dct.h"
+#include "filter/Header/Fax.h"
+#include "filter/Header/FlateDe.h"
+#include "filter/Header/FlateEn.h"
+#include "filter/Header/Hex.h"
+#include "filter/Header/JBig2.h"
+#include "filter/Header/Jpx.h"
+#include "filter/Header/Lzw.h"
+#include "filter/Header/Run.h"
 
 #include <new>
 

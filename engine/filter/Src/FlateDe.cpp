@@ -1,7 +1,7 @@
 // The flate decoder. Inflate takes its input straight from the read buffer;
 // it never consumes a byte behind the end of the compressed stream, so the
 // data ends exactly where the stream does.
-#include "foundation/Filter/Header/FlateDe.h"
+#include "filter/Header/FlateDe.h"
 
 #include "FilterCommon.h"
 

@@ -1,6 +1,6 @@
 // The flate encoder: rows are filtered by the predictor, compressed, and the
 // output goes out in writes of one full output buffer.
-#include "foundation/Filter/Header/FlateEn.h"
+#include "filter/Header/FlateEn.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
 // The hexadecimal decoder: pairs of digits become bytes, whitespace is
 // skipped, '>' ends the data; an odd last digit gets a low half of 0.
-#include "foundation/Filter/Header/Hex.h"
+#include "filter/Header/Hex.h"
 
 #include "FilterCommon.h"
 

@@ -1,6 +1,6 @@
 // The hexadecimal encoder: two lower-case digits per byte, lines of 80
 // characters, '>' at the end.
-#include "foundation/Filter/Header/Hex.h"
+#include "filter/Header/Hex.h"
 
 #include "FilterCommon.h"
 

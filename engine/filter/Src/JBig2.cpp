@@ -1,5 +1,5 @@
 // The JBIG2Decode decoder over the JBIG2 codec library.
-#include "foundation/Filter/Header/JBig2.h"
+#include "filter/Header/JBig2.h"
 
 #include "foundation/EosByteOrder.h"
 #include "foundation/EosDiagnostic.h"

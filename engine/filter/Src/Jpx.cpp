@@ -1,5 +1,5 @@
 // The JPXDecode decoder over the JPEG 2000 codec library.
-#include "foundation/Filter/Header/Jpx.h"
+#include "filter/Header/Jpx.h"
 
 #include "foundation/EosByteOrder.h"
 #include "foundation/EosDiagnostic.h"

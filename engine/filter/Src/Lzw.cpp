@@ -1,7 +1,7 @@
 // The LZW filter. The encoder keeps its dictionary as a tree of first-child
 // and next-sibling links; the decoder keeps the previous code and last symbol
 // of each entry and assembles each string backwards in a bounded work area.
-#include "foundation/Filter/Header/Lzw.h"
+#include "filter/Header/Lzw.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The shared base of the two-way filters: the block encoder and decoder, the
 // input/output buffer and the bit writer.
-#include "foundation/Filter/Header/MixEnDe.h"
+#include "filter/Header/MixEnDe.h"
 
 #include "FilterCommon.h"
 

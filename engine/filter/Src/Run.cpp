@@ -1,7 +1,7 @@
 // The run-length filter. The decoder reads its source one byte per read and
 // never takes a byte beyond the next length byte, so that the data behind the
 // end mark stays in the source.
-#include "foundation/Filter/Header/Run.h"
+#include "filter/Header/Run.h"
 
 #include <algorithm>
 #include <cstring>

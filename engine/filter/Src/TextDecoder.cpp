@@ -1,4 +1,4 @@
-#include "foundation/Filter/Header/TextDecoder.h"
+#include "filter/Header/TextDecoder.h"
 
 #include <new>
 
