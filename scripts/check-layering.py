@@ -37,7 +37,6 @@ LIBRARIES = [
     ("engine/reflow", "lectra_reflow", 30),
     ("engine/drux/schema", "lectra_drux_schema", 40),
     ("engine/drux", "lectra_drux", 45),
-    ("engine/drux/schema/trees", "lectra_drux", 45),
     ("engine/pdf", "lectra_pdf", 45),
     ("engine/epub", "lectra_epub", 45),
     ("OrvelKit", "lectra_orvelkit", 50),

@@ -2,7 +2,7 @@
 
 #include "drux/core/XPLIDRemapTable.h"
 #include "drux/core/XPLRoadMap.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/XPLFontEngine.h"
 #include "drux/text/XPLPieceStyle.h"
 #include "drux/text/structure/XPLStructureRoot.h"

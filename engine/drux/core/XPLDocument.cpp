@@ -19,7 +19,7 @@
 #include "drux/pages/XPLPageRecords.h"
 #include "drux/pages/XPLPages.h"
 #include "drux/schema/ParseDriver.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/XPLFontEngine.h"
 #include "drux/text/XPLOutlineElem.h"
 #include "drux/text/fonts/XPLFont.h"

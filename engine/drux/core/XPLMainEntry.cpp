@@ -5,7 +5,7 @@
 #include "drux/core/XPLOwnedList.h"
 #include "drux/core/XPLXMLWriting.h"
 #include "drux/schema/ParseDriver.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
 #include "package/xda/XDAContainer.h"

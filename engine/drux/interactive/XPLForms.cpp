@@ -12,7 +12,7 @@
 #include "drux/pages/XPLResourceLookup.h"
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/SchemaNodes.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "foundation/EosFile.h"
 #include "package/xda/XDAContainer.h"
 #include "drux/security/XPLPermission.h"

@@ -13,7 +13,7 @@
 #include "drux/pages/XPLResourceChainLookup.h"
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/SchemaBuilder.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/XPLTemplatePage.h"
 #include "drux/text/XPLTimeLine.h"
 #include "drux/text/fonts/XPLFontDescription.h"

@@ -2,9 +2,9 @@
 // "Actions" element of every owner, the "Action" element that all of them
 // share within a schema set, and Goto destinations.
 #include "drux/interactive/XPLActions.h"
-#include "drux/schema/trees/XPLPathSchema.h"
-#include "drux/schema/trees/XPLSchemaBuilders.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLPathSchema.h"
+#include "drux/trees/XPLSchemaBuilders.h"
+#include "drux/trees/XPLSchemaSet.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The animations of a page's time lines: animations with the units they
 // act on, their trigger and their operations of four kinds.
 #include "drux/interactive/XPLAnimations.h"
-#include "drux/schema/trees/XPLSchemaBuilders.h"
+#include "drux/trees/XPLSchemaBuilders.h"
 #include "drux/text/XPLTimeLine.h"
 
 namespace {

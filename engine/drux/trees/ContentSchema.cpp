@@ -6,8 +6,8 @@
 #include "drux/pages/XPLGraphicRef.h"
 #include "drux/pages/XPLLayer.h"
 #include "drux/pages/XPLPageBlock.h"
-#include "drux/schema/trees/XPLSchemaBuilders.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaBuilders.h"
+#include "drux/trees/XPLSchemaSet.h"
 
 namespace {
 

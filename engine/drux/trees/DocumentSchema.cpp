@@ -8,8 +8,8 @@
 #include "drux/pages/XPLPageNode.h"
 #include "drux/pages/XPLPageSections.h"
 #include "drux/pages/XPLPages.h"
-#include "drux/schema/trees/XPLSchemaBuilders.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaBuilders.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/XPLOutlineElem.h"
 #include "drux/text/XPLTemplatePage.h"
 

@@ -1,9 +1,9 @@
 // The forms part: the document's forms, each naming the parts of its data,
 // and the named control styles of its form controls.
 #include "drux/interactive/XPLForms.h"
-#include "drux/schema/trees/XPLSchemaBlocks.h"
-#include "drux/schema/trees/XPLSchemaBuilders.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaBlocks.h"
+#include "drux/trees/XPLSchemaBuilders.h"
+#include "drux/trees/XPLSchemaSet.h"
 
 void BuildFormsSchema(CXPLSchemaSet& set)
 {

@@ -2,8 +2,8 @@
 #include "drux/core/XPLDocInfo.h"
 #include "drux/core/XPLMainEntry.h"
 #include "drux/schema/SchemaBuilder.h"
-#include "drux/schema/trees/XPLSchemaBuilders.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaBuilders.h"
+#include "drux/trees/XPLSchemaSet.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The outline of a document: entries nested to any depth under "Outlines".
 #include "drux/interactive/XPLActions.h"
 #include "drux/pages/XPLColorRecords.h"
-#include "drux/schema/trees/XPLSchemaBlocks.h"
-#include "drux/schema/trees/XPLSchemaBuilders.h"
+#include "drux/trees/XPLSchemaBlocks.h"
+#include "drux/trees/XPLSchemaBuilders.h"
 #include "drux/text/XPLOutlineElem.h"
 
 namespace {

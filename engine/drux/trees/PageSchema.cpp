@@ -5,8 +5,8 @@
 #include "drux/pages/XPLContent.h"
 #include "drux/pages/XPLPage.h"
 #include "drux/pages/XPLPageNode.h"
-#include "drux/schema/trees/XPLSchemaBuilders.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaBuilders.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/XPLTimeLine.h"
 
 namespace {

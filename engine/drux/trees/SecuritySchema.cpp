@@ -4,8 +4,8 @@
 // signature part. Every node exists from version 1.0 on; ExportForAccessibility
 // from 1.2, Signature from 1.1.
 #include "drux/schema/SchemaBuilder.h"
-#include "drux/schema/trees/XPLSchemaBuilders.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaBuilders.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "foundation/DKTypes.h"
 #include "drux/security/XPLLocalSecurity.h"
 #include "drux/security/XPLPermission.h"

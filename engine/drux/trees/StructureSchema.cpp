@@ -4,8 +4,8 @@
 // groups and quote annotations, and flow tables whose cells hold paragraphs
 // again.
 #include "drux/reflow/XPLFlowTable.h"
-#include "drux/schema/trees/XPLSchemaBuilders.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaBuilders.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/structure/XPLParagraph.h"
 #include "drux/text/structure/XPLStory.h"
 #include "drux/text/structure/XPLStructureRoot.h"

@@ -1,8 +1,8 @@
 // The style table part: the piece styles of the logical structure with
 // their text, fonts and block layout.
-#include "drux/schema/trees/XPLSchemaBlocks.h"
-#include "drux/schema/trees/XPLSchemaBuilders.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaBlocks.h"
+#include "drux/trees/XPLSchemaBuilders.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/XPLPieceStyle.h"
 #include "drux/text/XPLStyleTable.h"
 

@@ -1,4 +1,4 @@
-#include "drux/schema/trees/XPLSchemaBlocks.h"
+#include "drux/trees/XPLSchemaBlocks.h"
 
 #include "drux/interactive/XPLFormRecords.h"
 #include "drux/interactive/XPLForms.h"

@@ -1,7 +1,7 @@
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 
 #include "drux/schema/SchemaNodes.h"
-#include "drux/schema/trees/XPLSchemaBuilders.h"
+#include "drux/trees/XPLSchemaBuilders.h"
 
 #include <new>
 

@@ -13,7 +13,7 @@
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/ParseLog.h"
 #include "drux/schema/SchemaBuilder.h"
-#include "drux/schema/trees/XPLSchemaBlocks.h"
+#include "drux/trees/XPLSchemaBlocks.h"
 #include "drux/text/XPLStyleRecords.h"
 #include "package/xml/SAXReader.h"
 #include "drux/security/XPLPermission.h"

@@ -16,7 +16,7 @@
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/SchemaBuilder.h"
 #include "drux/schema/SchemaNodes.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/fonts/XPLFont.h"
 #include "drux/text/fonts/XPLFontWidthTable.h"
 #include "drux/text/truetype/XPLEmbeddedFontCluster.h"
