@@ -27,18 +27,16 @@ import sys
 # (folder, library, layer); the longest folder that holds a file names its
 # library.
 LIBRARIES = [
-    ("engine/security/crypto", "lectra_crypto", 0),
+    ("engine/crypto", "lectra_crypto", 0),
     ("engine/foundation", "lectra_foundation", 10),
     ("resources/unicode", "lectra_unicode51", 10),
     ("platform", "lectra_platform", 10),
-    ("engine/foundation/Filter", "lectra_filter", 15),
+    ("engine/filter", "lectra_filter", 15),
     ("engine/package", "lectra_package", 20),
     ("engine/render", "lectra_render", 30),
     ("engine/reflow", "lectra_reflow", 30),
     ("engine/drux/schema", "lectra_drux_schema", 40),
     ("engine/drux", "lectra_drux", 45),
-    ("engine/drux/schema/trees", "lectra_drux", 45),
-    ("engine/security/model", "lectra_drux", 45),
     ("engine/pdf", "lectra_pdf", 45),
     ("engine/epub", "lectra_epub", 45),
     ("OrvelKit", "lectra_orvelkit", 50),

@@ -8,7 +8,7 @@
 
 #include "core/Files.h"
 #include "core/Runtime.h"
-#include "security/crypto/XSLDigester.h"
+#include "crypto/XSLDigester.h"
 
 namespace app {
 

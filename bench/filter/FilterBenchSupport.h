@@ -3,7 +3,7 @@
 // way a reader does, in chunks of a fixed size.
 #pragma once
 
-#include "foundation/Filter/Header/Filter.h"
+#include "filter/Header/Filter.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Decodes a flate stream of 32 MiB of data through the flate decoder, beside
 // zlib's own inflate of the same data, both into a 64 KiB destination; the
 // rates are of decoded bytes.
-#include "foundation/Filter/Header/FlateDe.h"
+#include "filter/Header/FlateDe.h"
 #include "FilterBenchSupport.h"
 
 #include <benchmark/benchmark.h>

@@ -19,9 +19,9 @@
 #include "GenericRegionEncoder.h"
 #include "ScanPage.h"
 
-#include "foundation/Filter/Header/Fax.h"
-#include "foundation/Filter/Header/JBig2.h"
-#include "foundation/Filter/Header/Jpx.h"
+#include "filter/Header/Fax.h"
+#include "filter/Header/JBig2.h"
+#include "filter/Header/Jpx.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,7 +3,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/TextForms.h"
 #include "foundation/UnicodeString.h"
-#include "security/crypto/XSLCrypto.h"
+#include "crypto/XSLCrypto.h"
 
 #include <cmath>
 #include <cstdlib>

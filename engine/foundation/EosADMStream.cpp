@@ -1,6 +1,6 @@
 #include "foundation/EosADMStream.h"
 
-#include "security/crypto/XSLCrypto.h"
+#include "crypto/XSLCrypto.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,8 +1,8 @@
 // Opens arbitrary bytes as the key text of a protected document (the ECK of
 // its security part) with an owner's and a user's password key, with the
 // document key bound to the stored hashes and without.
-#include "security/model/XSLCKEncryptor.h"
-#include "security/model/XSLSecret.h"
+#include "drux/security/XSLCKEncryptor.h"
+#include "drux/security/XSLSecret.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // bytes and the same code records. A mismatch traps.
 #include "foundation/EosMemoryStream.h"
 #include "foundation/EosStream.h"
-#include "security/model/XSLFontFileCluster.h"
+#include "drux/security/XSLFontFileCluster.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "render/DecoderStream.h"
 #include "render/ImageDecoder.h"
 #include "render/RenderBitmap.h"
-#include "security/model/XSLImageFileCluster.h"
+#include "drux/security/XSLImageFileCluster.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // cluster written in its own version must be the input again when nothing
 // lay behind its directory, with the same images; written as version 1
 // (from version 2 or later) it must load again. A mismatch traps.
-#include "security/model/XSLImageFileCluster.h"
+#include "drux/security/XSLImageFileCluster.h"
 
 #include <cstddef>
 #include <cstdint>

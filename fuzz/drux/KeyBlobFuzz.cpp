@@ -2,7 +2,7 @@
 // first byte's low bit) and as a certificate record of a signature check:
 // the blob's tag and lengths are checked before any key is built, and a
 // record is a public blob or an X.509 certificate, or refused.
-#include "security/model/XPLSignature.h"
+#include "drux/security/XPLSignature.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLMainEntry.h"
 #include "drux/schema/ParseDriver.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "foundation/EosStream.h"
 #include "package/xml/SAXReader.h"
 

@@ -16,10 +16,10 @@
 #include "drux/core/kit/DruxKit.h"
 #include "foundation/EosStream.h"
 #include "package/xml/XMLWriter.h"
-#include "security/model/XPLLocalSecurity.h"
-#include "security/model/XPLRightsObject.h"
-#include "security/model/XPLSecurity.h"
-#include "security/model/XPLSegments.h"
+#include "drux/security/XPLLocalSecurity.h"
+#include "drux/security/XPLRightsObject.h"
+#include "drux/security/XPLSecurity.h"
+#include "drux/security/XPLSegments.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -18,7 +18,7 @@
 #include "drux/reflow/XPLDispPiece.h"
 #include "drux/reflow/XPLFlowTable.h"
 #include "drux/schema/ParseDriver.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/structure/XPLParagraph.h"
 #include "drux/text/XPLPieceStyle.h"
 #include "drux/text/structure/XPLStory.h"

@@ -1,7 +1,7 @@
 // Feeds arbitrary text to the base-85 decoder with destinations of varying
 // sizes (each exactly as large as its room, so a write beyond it is caught),
 // and checks that the encoder's output of the same bytes decodes back.
-#include "foundation/Filter/Header/A85.h"
+#include "filter/Header/A85.h"
 #include "FilterFuzzSupport.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // type code's read size (4,096 bytes or single bytes) and how many bytes the
 // source hands out per read; the rest is the stream. Decodes with changing
 // capacities so that whole-row and part-row deliveries mix.
-#include "foundation/Filter/Header/Dct.h"
+#include "filter/Header/Dct.h"
 #include "FilterFuzzSupport.h"
 
 #include <algorithm>

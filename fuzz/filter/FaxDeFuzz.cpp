@@ -2,7 +2,7 @@
 // from the first bytes, and pulls its output in pieces of varying size. With
 // the top bit of the first byte set, the rest is instead taken as a bitmap,
 // encoded and decoded again, and the round trip must give it back.
-#include "foundation/Filter/Header/Fax.h"
+#include "filter/Header/Fax.h"
 #include "FilterFuzzSupport.h"
 
 #include <cstddef>

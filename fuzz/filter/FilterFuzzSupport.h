@@ -3,7 +3,7 @@
 // that drive a decoder and an encoder over them.
 #pragma once
 
-#include "foundation/Filter/Header/Filter.h"
+#include "filter/Header/Filter.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,9 +2,9 @@
 // geometry taken from the first bytes. Every other input is also compressed
 // with zlib first, so that the predictors see many well-formed rows; and the
 // encoder's output for the same bytes must decode back.
-#include "foundation/Filter/Header/FlateDe.h"
+#include "filter/Header/FlateDe.h"
 #include "FilterFuzzSupport.h"
-#include "foundation/Filter/Header/FlateEn.h"
+#include "filter/Header/FlateEn.h"
 
 #include <zlib.h>
 

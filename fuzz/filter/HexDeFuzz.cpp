@@ -1,6 +1,6 @@
 // Feeds arbitrary text to the hexadecimal decoder with destinations of
 // varying sizes, and checks that the encoder's output decodes back.
-#include "foundation/Filter/Header/Hex.h"
+#include "filter/Header/Hex.h"
 #include "FilterFuzzSupport.h"
 
 #include <cstddef>

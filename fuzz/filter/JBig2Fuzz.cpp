@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the JBIG2Decode decoder. The first two bytes
 // (little-endian) give the length of the global segments that follow them;
 // 0 means no globals. The rest is the embedded stream.
-#include "foundation/Filter/Header/JBig2.h"
+#include "filter/Header/JBig2.h"
 #include "FilterFuzzSupport.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // takes the samples it delivers, up to a bound: an image of the largest
 // accepted size is decoded whole by Init, and pulling all of its samples
 // through an unoptimised build would only slow the search down.
-#include "foundation/Filter/Header/Jpx.h"
+#include "filter/Header/Jpx.h"
 #include "FilterFuzzSupport.h"
 
 #include <algorithm>

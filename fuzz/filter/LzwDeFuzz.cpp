@@ -2,7 +2,7 @@
 // first bytes, and pulls its output in pieces of varying size. With the top
 // bit of the first byte set, the rest is instead encoded and decoded again,
 // and the round trip must give it back.
-#include "foundation/Filter/Header/Lzw.h"
+#include "filter/Header/Lzw.h"
 #include "FilterFuzzSupport.h"
 
 #include <algorithm>

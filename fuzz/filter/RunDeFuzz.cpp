@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the run-length decoder with destinations of
 // varying sizes, and checks that the encoder's output decodes back and that
 // the decoder stops reading at the end mark.
-#include "foundation/Filter/Header/Run.h"
+#include "filter/Header/Run.h"
 #include "FilterFuzzSupport.h"
 
 #include <cstddef>

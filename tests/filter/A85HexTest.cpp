@@ -1,7 +1,7 @@
 // The base-85 and hexadecimal text filters: the format's byte examples,
 // partial groups, errors, round trips and base-85 text made by Python.
-#include "foundation/Filter/Header/A85.h"
-#include "foundation/Filter/Header/Hex.h"
+#include "filter/Header/A85.h"
+#include "filter/Header/Hex.h"
 
 #include <gtest/gtest.h>
 

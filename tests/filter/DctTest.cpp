@@ -1,7 +1,7 @@
 // The DCTDecode decoder against fixtures made by cjpeg and decoded by djpeg
 // (and a CMYK stream written and read by Pillow); see
 // tools/filter-fixtures/make_image_fixtures.py.
-#include "foundation/Filter/Header/Dct.h"
+#include "filter/Header/Dct.h"
 
 #include <gtest/gtest.h>
 

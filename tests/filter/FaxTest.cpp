@@ -1,7 +1,7 @@
 // Tests of the CCITT fax filter: exact codes of small rows, round trips over
 // every coding scheme and option, damaged streams, and cross-checks against
 // strips made by libtiff (tests/data/filter/fax_*).
-#include "foundation/Filter/Header/Fax.h"
+#include "filter/Header/Fax.h"
 
 #include <gtest/gtest.h>
 

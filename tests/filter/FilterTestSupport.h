@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/Filter/Header/Filter.h"
+#include "filter/Header/Filter.h"
 
 #include <algorithm>
 #include <cctype>

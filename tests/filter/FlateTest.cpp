@@ -1,8 +1,8 @@
 // The flate filter: decoding with and without predictors, the end of the
 // data, damaged streams, the encoder's output and results, and PNG and TIFF
 // data made by PIL and tiffcp.
-#include "foundation/Filter/Header/FlateDe.h"
-#include "foundation/Filter/Header/FlateEn.h"
+#include "filter/Header/FlateDe.h"
+#include "filter/Header/FlateEn.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The filter factory, the block encoder and decoder of the two-way filter
 // base, and its bit writer.
-#include "foundation/Filter/Header/Filter.h"
-#include "foundation/Filter/Header/MixEnDe.h"
+#include "filter/Header/Filter.h"
+#include "filter/Header/MixEnDe.h"
 
 #include "FilterTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The JBIG2Decode decoder against embedded streams assembled by
 // tools/filter-fixtures/make_image_fixtures.py and decoded there by the
 // jbig2dec command (the .pbm files, 1 = black).
-#include "foundation/Filter/Header/JBig2.h"
+#include "filter/Header/JBig2.h"
 
 #include <gtest/gtest.h>
 

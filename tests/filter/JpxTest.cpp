@@ -1,7 +1,7 @@
 // The JPXDecode decoder against codestreams and a JP2 file made by
 // opj_compress and decoded by opj_decompress; see
 // tools/filter-fixtures/make_image_fixtures.py.
-#include "foundation/Filter/Header/Jpx.h"
+#include "filter/Header/Jpx.h"
 
 #include <gtest/gtest.h>
 

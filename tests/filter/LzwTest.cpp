@@ -1,7 +1,7 @@
 // Tests of the LZW filter: the byte examples, code-length growth, symbol
 // sizes, the TIFF predictor, damaged code streams, and cross-checks against
 // strips made by libtiff (tests/data/filter/lzw_*).
-#include "foundation/Filter/Header/Lzw.h"
+#include "filter/Header/Lzw.h"
 
 #include <gtest/gtest.h>
 

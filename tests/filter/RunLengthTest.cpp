@@ -1,6 +1,6 @@
 // The run-length filter in both directions: the format's byte examples,
 // blocks, reading one byte at a time, and round trips.
-#include "foundation/Filter/Header/Run.h"
+#include "filter/Header/Run.h"
 
 #include <gtest/gtest.h>
 

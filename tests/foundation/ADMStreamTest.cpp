@@ -1,7 +1,7 @@
 #include "foundation/EosADMStream.h"
 #include "foundation/EosMemoryStream.h"
 #include "foundation/EosZipStream.h"
-#include "security/crypto/XSLCrypto.h"
+#include "crypto/XSLCrypto.h"
 #include "support/BytePatterns.h"
 
 #include "DecoratorTestSupport.h"

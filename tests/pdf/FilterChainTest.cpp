@@ -12,7 +12,7 @@
 #include "pdf/parser/PDFFilterStream.h"
 
 #include "foundation/EosMD5.h"
-#include "security/crypto/XSLCrypto.h"
+#include "crypto/XSLCrypto.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "pdf/parser/PDFRC4State.h"
 #include "pdf/parser/PDFStandardSecurity.h"
 
-#include "security/crypto/XSLCrypto.h"
+#include "crypto/XSLCrypto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "BsgDruxSchema.h"
 
 #include "drux/schema/SchemaNodes.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 
 #include <map>
 #include <set>

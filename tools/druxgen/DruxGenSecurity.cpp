@@ -7,7 +7,7 @@
 #include "drux/core/kit/DruxKit.h"
 #include "foundation/EosFile.h"
 #include "package/xda/XDAContainer.h"
-#include "security/model/XPLSignature.h"
+#include "drux/security/XPLSignature.h"
 
 #include <atomic>
 

@@ -6,7 +6,7 @@
 #include "drux/core/XPLSingleResource.h"
 #include "foundation/EosStream.h"
 #include "package/xml/XMLWriter.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
 #include "package/xda/XDAContainer.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 #include <memory>
 #include <new>

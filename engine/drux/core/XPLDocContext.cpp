@@ -2,7 +2,7 @@
 
 #include "drux/core/XPLIDRemapTable.h"
 #include "drux/core/XPLRoadMap.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/XPLFontEngine.h"
 #include "drux/text/XPLPieceStyle.h"
 #include "drux/text/structure/XPLStructureRoot.h"
@@ -13,7 +13,7 @@
 #include "package/xda/XDAContainer.h"
 #include "package/xml/SAXReader.h"
 #include "package/xml/XMLDOM.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 #include <cmath>
 #include <memory>

@@ -19,7 +19,7 @@
 #include "drux/schema/ParseLog.h"
 #include "foundation/EosSync.h"
 #include "foundation/UnicodeString.h"
-#include "security/model/XPLCryptInfo.h"
+#include "drux/security/XPLCryptInfo.h"
 
 #include <cstdint>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "foundation/TextForms.h"
 #include "package/xda/XDAContainer.h"
 #include "package/xml/XMLWriter.h"
-#include "security/crypto/XSLCrypto.h"
+#include "crypto/XSLCrypto.h"
 
 #include <cstdlib>
 #include <memory>

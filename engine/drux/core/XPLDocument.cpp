@@ -19,7 +19,7 @@
 #include "drux/pages/XPLPageRecords.h"
 #include "drux/pages/XPLPages.h"
 #include "drux/schema/ParseDriver.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/XPLFontEngine.h"
 #include "drux/text/XPLOutlineElem.h"
 #include "drux/text/fonts/XPLFont.h"
@@ -28,7 +28,7 @@
 #include "drux/text/structure/XPLStructureRoot.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 #include <algorithm>
 #include <cmath>

@@ -38,7 +38,7 @@
 #include "foundation/EosStream.h"
 #include "foundation/EosSync.h"
 #include "foundation/Geometry2D.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 #include <algorithm>
 #include <cmath>

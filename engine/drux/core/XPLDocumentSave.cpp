@@ -47,9 +47,9 @@
 #include "package/xda/XDAContainer.h"
 #include "package/xml/XMLDOM.h"
 #include "package/xml/XMLWriter.h"
-#include "security/model/XPLModelStream.h"
-#include "security/model/XPLSecurity.h"
-#include "security/model/XPLSecurityEditor.h"
+#include "drux/security/XPLModelStream.h"
+#include "drux/security/XPLSecurity.h"
+#include "drux/security/XPLSecurityEditor.h"
 
 #include <cmath>
 #include <memory>

@@ -20,11 +20,11 @@
 #include "foundation/CodePage.h"
 #include "foundation/EosStream.h"
 #include "package/xda/XDAContainer.h"
-#include "security/crypto/XSLCrypto.h"
-#include "security/crypto/XSLDigester.h"
-#include "security/model/XPLSecurity.h"
-#include "security/model/XPLSegments.h"
-#include "security/model/XPLSignature.h"
+#include "crypto/XSLCrypto.h"
+#include "crypto/XSLDigester.h"
+#include "drux/security/XPLSecurity.h"
+#include "drux/security/XPLSegments.h"
+#include "drux/security/XPLSignature.h"
 
 #include <algorithm>
 #include <memory>

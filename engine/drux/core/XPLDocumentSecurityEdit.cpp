@@ -25,11 +25,11 @@
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
 #include "foundation/EosSync.h"
-#include "security/crypto/XSLDigester.h"
-#include "security/model/XPLSecurity.h"
-#include "security/model/XPLSecurityEditor.h"
-#include "security/model/XPLSegments.h"
-#include "security/model/XPLSignature.h"
+#include "crypto/XSLDigester.h"
+#include "drux/security/XPLSecurity.h"
+#include "drux/security/XPLSecurityEditor.h"
+#include "drux/security/XPLSegments.h"
+#include "drux/security/XPLSignature.h"
 
 #include <memory>
 #include <new>

@@ -11,7 +11,7 @@
 #include "foundation/EosSync.h"
 #include "package/xda/XDAContainer.h"
 #include "package/xml/XMLDOM.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 #include <memory>
 #include <string>

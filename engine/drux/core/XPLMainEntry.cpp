@@ -5,13 +5,13 @@
 #include "drux/core/XPLOwnedList.h"
 #include "drux/core/XPLXMLWriting.h"
 #include "drux/schema/ParseDriver.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
 #include "package/xda/XDAContainer.h"
 #include "package/xml/XMLDOM.h"
 #include "package/xml/XMLWriter.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 #include <climits>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "drux/core/XPLSingleResource.h"
 #include "drux/text/XPLFontEngine.h"
 #include "drux/text/fonts/XPLFontDescription.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -47,8 +47,8 @@
 #include "foundation/EosStream.h"
 #include "package/xda/XDAContainer.h"
 #include "package/xml/XMLWriter.h"
-#include "security/model/XPLModelStream.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLModelStream.h"
+#include "drux/security/XPLSecurity.h"
 
 #include <algorithm>
 #include <functional>

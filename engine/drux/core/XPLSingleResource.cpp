@@ -5,7 +5,7 @@
 #include "drux/core/XPLOwnedList.h"
 #include "drux/pages/XPLFunction.h"
 #include "drux/schema/ParseDriver.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/fonts/XPLFont.h"
 #include "drux/text/fonts/XPLFontDescription.h"
 #include "foundation/EosFile.h"

@@ -12,11 +12,11 @@
 #include "drux/pages/XPLResourceLookup.h"
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/SchemaNodes.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "foundation/EosFile.h"
 #include "package/xda/XDAContainer.h"
-#include "security/model/XPLPermission.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLPermission.h"
+#include "drux/security/XPLSecurity.h"
 
 #include <cstring>
 #include <string>

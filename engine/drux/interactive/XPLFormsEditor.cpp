@@ -11,7 +11,7 @@
 #include "foundation/EosStream.h"
 #include "package/xda/XDAContainer.h"
 #include "package/xml/XMLWriter.h"
-#include "security/model/XPLModelStream.h"
+#include "drux/security/XPLModelStream.h"
 
 #include <string>
 

@@ -12,7 +12,7 @@
 #include "foundation/EosStream.h"
 #include "foundation/Geometry2D.h"
 #include "render/CPKOutputSystem.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 #include <cmath>
 #include <cwchar>

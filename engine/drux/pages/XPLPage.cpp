@@ -13,13 +13,13 @@
 #include "drux/pages/XPLResourceChainLookup.h"
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/SchemaBuilder.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/XPLTemplatePage.h"
 #include "drux/text/XPLTimeLine.h"
 #include "drux/text/fonts/XPLFontDescription.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 namespace {
 

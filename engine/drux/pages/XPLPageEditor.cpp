@@ -31,8 +31,8 @@
 #include "foundation/Geometry2D.h"
 #include "foundation/TextForms.h"
 #include "package/xml/XMLWriter.h"
-#include "security/model/XPLModelStream.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLModelStream.h"
+#include "drux/security/XPLSecurity.h"
 
 #include <algorithm>
 #include <cmath>

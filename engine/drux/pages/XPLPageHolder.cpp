@@ -2,7 +2,7 @@
 
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLDocument.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 CXPLPageHolder::~CXPLPageHolder()
 {

@@ -14,7 +14,7 @@
 #include "drux/pages/XPLPagePieceManager.h"
 #include "drux/text/XPLTimeLine.h"
 #include "foundation/EosSync.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 #include <algorithm>
 #include <cstdint>

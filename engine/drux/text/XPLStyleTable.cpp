@@ -3,7 +3,7 @@
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLIDRemapTable.h"
 #include "drux/schema/ParseDriver.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/flow/XPLFragment.h"
 #include "foundation/EosStream.h"
 #include "package/xml/XMLWriter.h"

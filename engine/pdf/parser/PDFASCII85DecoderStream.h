@@ -3,7 +3,7 @@
 
 #include "pdf/parser/PDFFilterStream.h"
 
-#include "foundation/Filter/Header/Filter.h"
+#include "filter/Header/Filter.h"
 
 class CPDFASCII85DecoderStream : public CPDFFilterStream {
 public:

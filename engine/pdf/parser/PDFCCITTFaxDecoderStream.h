@@ -4,7 +4,7 @@
 
 #include "pdf/parser/PDFFilterStream.h"
 
-#include "foundation/Filter/Header/Fax.h"
+#include "filter/Header/Fax.h"
 
 class CPDFCCITTFaxDecoderStream : public CPDFFilterStream {
 public:

@@ -3,7 +3,7 @@
 #include "pdf/parser/PDFObjectKey.h"
 #include "pdf/parser/PDFParser.h"
 
-#include "security/crypto/XSLCrypto.h"
+#include "crypto/XSLCrypto.h"
 
 #include <algorithm>
 #include <cstdlib>

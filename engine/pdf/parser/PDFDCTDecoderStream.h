@@ -5,7 +5,7 @@
 
 #include "pdf/parser/PDFFilterStream.h"
 
-#include "foundation/Filter/Header/Filter.h"
+#include "filter/Header/Filter.h"
 
 class CPDFDCTDecoderStream : public CPDFFilterStream {
 public:

@@ -2,7 +2,7 @@
 
 #include "pdf/parser/PDFFileStreamPredictor.h"
 
-#include "foundation/Filter/Header/Filter.h"
+#include "filter/Header/Filter.h"
 
 #include <algorithm>
 #include <climits>

@@ -18,7 +18,7 @@
 #include "pdf/parser/PDFParser.h"
 #include "pdf/parser/PDFRunLengthDecoderStream.h"
 
-#include "foundation/Filter/Header/Filter.h"
+#include "filter/Header/Filter.h"
 
 #include <atomic>
 #include <cstring>

@@ -7,7 +7,7 @@
 
 #include "pdf/parser/PDFFilterStream.h"
 
-#include "foundation/Filter/Header/FlateDe.h"
+#include "filter/Header/FlateDe.h"
 
 class CPDFFlateDecoderStream : public CPDFFilterStream {
 public:

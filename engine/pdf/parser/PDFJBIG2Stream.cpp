@@ -2,7 +2,7 @@
 
 #include "pdf/parser/OLStream.h"
 
-#include "foundation/Filter/Header/Filter.h"
+#include "filter/Header/Filter.h"
 
 #include <cstring>
 

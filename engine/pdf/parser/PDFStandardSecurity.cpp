@@ -3,7 +3,7 @@
 #include "pdf/parser/PDFRC4State.h"
 
 #include "foundation/EosMD5.h"
-#include "security/crypto/XSLCrypto.h"
+#include "crypto/XSLCrypto.h"
 
 #include <algorithm>
 #include <cstdlib>

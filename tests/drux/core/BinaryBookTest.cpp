@@ -27,7 +27,7 @@
 #include "drux/pages/XPLPageSections.h"
 #include "drux/pages/XPLPages.h"
 #include "drux/schema/SchemaBuilder.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/XPLOutlineElem.h"
 #include "drux/text/XPLTimeLine.h"
 #include "package/sxc/SXCSAXReader.h"

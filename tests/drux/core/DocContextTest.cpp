@@ -5,7 +5,7 @@
 #include "DruxTestSupport.h"
 #include "drux/core/XPLIDRemapTable.h"
 #include "drux/core/XPLRoadMap.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/XPLFontEngine.h"
 #include "drux/text/XPLPieceStyle.h"
 #include "package/sxc/SXCSchema.h"

@@ -15,7 +15,7 @@
 #include "package/xda/XDAContainer.h"
 #include "DruxGenSecurity.h"
 #include "MemoryFileOp.h"
-#include "security/model/XPLModelStream.h"
+#include "drux/security/XPLModelStream.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

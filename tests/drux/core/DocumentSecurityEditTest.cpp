@@ -8,7 +8,7 @@
 // removed from an unsigned and from a signed book.
 #include <gtest/gtest.h>
 
-#include "../../security/model/SigningKeys.h"
+#include "../security/SigningKeys.h"
 #include "../../support/FaultInjection.h"
 #include "DruxGenSecurity.h"
 #include "EditingTestSupport.h"
@@ -16,10 +16,10 @@
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLMainEntry.h"
 #include "package/xda/XDAContainer.h"
-#include "security/model/XPLSecurity.h"
-#include "security/model/XPLSecurityEditor.h"
-#include "security/model/XPLSegments.h"
-#include "security/model/XPLSignature.h"
+#include "drux/security/XPLSecurity.h"
+#include "drux/security/XPLSecurityEditor.h"
+#include "drux/security/XPLSegments.h"
+#include "drux/security/XPLSignature.h"
 
 #include <cstdlib>
 #include <string>

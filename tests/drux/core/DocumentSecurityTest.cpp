@@ -12,11 +12,11 @@
 #include "DocumentTestSupport.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLMainEntry.h"
-#include "security/crypto/XSLCrypto.h"
-#include "security/crypto/XSLDigester.h"
-#include "security/model/XPLLocalSecurity.h"
-#include "security/model/XPLSecurity.h"
-#include "security/model/XPLSignature.h"
+#include "crypto/XSLCrypto.h"
+#include "crypto/XSLDigester.h"
+#include "drux/security/XPLLocalSecurity.h"
+#include "drux/security/XPLSecurity.h"
+#include "drux/security/XPLSignature.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "DruxTestSupport.h"
 #include "drux/core/XEKRecords.h"
 #include "drux/core/XPLContainerFile.h"
-#include "security/model/XPLCryptInfo.h"
+#include "drux/security/XPLCryptInfo.h"
 
 #include <memory>
 

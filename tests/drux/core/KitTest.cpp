@@ -5,7 +5,7 @@
 
 #include "KitTestSupport.h"
 #include "drux/core/XEKDRUXFile.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/XPLFileInfo.h"
 #include "drux/text/XPLFontEngine.h"
 #include "reflow/BlockLayoutLibrary.h"

@@ -8,8 +8,8 @@
 #include "drux/core/XPLMainEntry.h"
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/SchemaBuilder.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/trees/XPLSchemaSet.h"
+#include "drux/security/XPLSecurity.h"
 
 #include <algorithm>
 #include <climits>

@@ -20,9 +20,9 @@
 #include "drux/core/kit/XEKEnumerators.h"
 #include "drux/pages/XPLPage.h"
 #include "package/xda/XDAContainer.h"
-#include "security/model/XPLSecurity.h"
-#include "security/model/XPLSecurityEditor.h"
-#include "security/model/XPLSegments.h"
+#include "drux/security/XPLSecurity.h"
+#include "drux/security/XPLSecurityEditor.h"
+#include "drux/security/XPLSegments.h"
 
 #include <openssl/evp.h>
 

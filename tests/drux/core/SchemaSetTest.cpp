@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "drux/schema/SchemaBuilder.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 
 #include <atomic>
 #include <new>

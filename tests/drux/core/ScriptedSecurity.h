@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "security/model/XPLLocalSecurity.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLLocalSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 namespace druxtest {
 

@@ -11,12 +11,12 @@
 #include "drux/core/XPLMainEntry.h"
 #include "foundation/EosStream.h"
 #include "package/xda/XDAContainer.h"
-#include "security/model/XPLLocalSecurity.h"
-#include "security/model/XPLRightsObject.h"
-#include "security/model/XPLSecurity.h"
-#include "security/model/XPLSecurityEditor.h"
-#include "security/model/XPLSegments.h"
-#include "security/model/XPLSignature.h"
+#include "drux/security/XPLLocalSecurity.h"
+#include "drux/security/XPLRightsObject.h"
+#include "drux/security/XPLSecurity.h"
+#include "drux/security/XPLSecurityEditor.h"
+#include "drux/security/XPLSegments.h"
+#include "drux/security/XPLSignature.h"
 
 #include <fstream>
 #include <iterator>

@@ -8,7 +8,7 @@
 // signature among binary ones, and signed protected books.
 #include <gtest/gtest.h>
 
-#include "../../security/model/SigningKeys.h"
+#include "../security/SigningKeys.h"
 #include "../../support/FaultInjection.h"
 #include "DruxGenSecurity.h"
 #include "EditingTestSupport.h"
@@ -19,8 +19,8 @@
 #include "drux/pages/XPLGraphicRef.h"
 #include "drux/pages/XPLGraphicUnit.h"
 #include "package/xda/XDAContainer.h"
-#include "security/model/XPLSecurity.h"
-#include "security/model/XPLSignature.h"
+#include "drux/security/XPLSecurity.h"
+#include "drux/security/XPLSignature.h"
 
 #include <openssl/evp.h>
 

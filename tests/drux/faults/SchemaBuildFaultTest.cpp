@@ -9,7 +9,7 @@
 #include "FailingHeap.h"
 #include "drux/schema/SchemaBuilder.h"
 #include "drux/schema/SchemaNodes.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 
 #include <memory>
 #include <string>

@@ -10,7 +10,7 @@
 #include "drux/interactive/XPLActions.h"
 #include "drux/pages/XPLPages.h"
 #include "drux/schema/SchemaBuilder.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/XPLOutlineElem.h"
 #include "drux/text/XPLTemplatePage.h"
 #include "support/LiveHeap.h"

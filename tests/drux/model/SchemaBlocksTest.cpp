@@ -13,10 +13,10 @@
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/ParseLog.h"
 #include "drux/schema/SchemaBuilder.h"
-#include "drux/schema/trees/XPLSchemaBlocks.h"
+#include "drux/trees/XPLSchemaBlocks.h"
 #include "drux/text/XPLStyleRecords.h"
 #include "package/xml/SAXReader.h"
-#include "security/model/XPLPermission.h"
+#include "drux/security/XPLPermission.h"
 
 #include <string>
 #include <vector>

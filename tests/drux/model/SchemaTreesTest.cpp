@@ -11,7 +11,7 @@
 #include "../core/DruxTestSupport.h"
 #include "drux/schema/SchemaBuilder.h"
 #include "drux/schema/SchemaNodes.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -15,7 +15,7 @@
 #include "drux/pages/images/XPLImageFileCluster.h"
 #include "drux/pages/images/XPLImageFileClusterEditor.h"
 #include "foundation/EosByteOrder.h"
-#include "security/model/XSLImageFileCluster.h"
+#include "drux/security/XSLImageFileCluster.h"
 
 #include <algorithm>
 #include <string>

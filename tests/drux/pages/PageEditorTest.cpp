@@ -17,7 +17,7 @@
 #include "drux/pages/XPLPageEditor.h"
 #include "drux/text/XPLTemplatePage.h"
 #include "drux/text/XPLTimeLine.h"
-#include "security/model/XPLModelStream.h"
+#include "drux/security/XPLModelStream.h"
 
 #include <memory>
 #include <string>

@@ -16,12 +16,12 @@
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/SchemaBuilder.h"
 #include "drux/schema/SchemaNodes.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/fonts/XPLFont.h"
 #include "drux/text/fonts/XPLFontWidthTable.h"
 #include "drux/text/truetype/XPLEmbeddedFontCluster.h"
 #include "package/xml/SAXReader.h"
-#include "security/model/XSLFontFileCluster.h"
+#include "drux/security/XSLFontFileCluster.h"
 
 namespace fontstest {
 

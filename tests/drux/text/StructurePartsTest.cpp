@@ -8,7 +8,7 @@
 #include "drux/reflow/XPLFlowTable.h"
 #include "drux/schema/SchemaBuilder.h"
 #include "drux/schema/SchemaNodes.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 
 #include <chrono>
 

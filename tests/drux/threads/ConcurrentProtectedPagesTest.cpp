@@ -12,7 +12,7 @@
 #include "../core/DocumentTestSupport.h"
 #include "DruxGenSecurity.h"
 #include "drux/core/XPLDocContext.h"
-#include "security/model/XPLSecurity.h"
+#include "drux/security/XPLSecurity.h"
 
 namespace {
 

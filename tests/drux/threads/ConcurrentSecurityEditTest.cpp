@@ -14,12 +14,12 @@
 #include <future>
 #include <thread>
 
-#include "../../security/model/SigningKeys.h"
+#include "../security/SigningKeys.h"
 #include "../core/DocumentTestSupport.h"
 #include "DruxGenSecurity.h"
 #include "drux/core/XEKDocEditor.h"
 #include "drux/core/XPLDocContext.h"
-#include "security/model/XPLSignature.h"
+#include "drux/security/XPLSignature.h"
 
 namespace {
 

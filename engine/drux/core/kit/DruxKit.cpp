@@ -3,7 +3,7 @@
 #include "drux/core/XPLDRUXFile.h"
 #include "drux/core/kit/XEKHTMLHelper.h"
 #include "drux/core/kit/XEKTextRenderer.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/XPLFileInfo.h"
 #include "drux/text/truetype/XPLFontWorkFolder.h"
 #include "foundation/CodePage.h"

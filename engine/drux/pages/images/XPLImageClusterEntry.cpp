@@ -1,7 +1,7 @@
 #include "drux/pages/images/XPLImageClusterEntry.h"
 
 #include "foundation/EosByteOrder.h"
-#include "security/model/XSLImageFileCluster.h"
+#include "drux/security/XSLImageFileCluster.h"
 
 #include <cstring>
 

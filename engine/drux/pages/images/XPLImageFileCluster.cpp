@@ -6,7 +6,7 @@
 #include "drux/pages/images/XPLImageFileClusterEditor.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
-#include "security/model/XSLImageFileCluster.h"
+#include "drux/security/XSLImageFileCluster.h"
 
 #include <cstring>
 #include <limits>

@@ -15,7 +15,7 @@
 #include "foundation/EosStream.h"
 #include "foundation/NumberText.h"
 #include "package/xda/XDAContainer.h"
-#include "security/model/XSLFontFileCluster.h"
+#include "drux/security/XSLFontFileCluster.h"
 
 #include <algorithm>
 #include <memory>

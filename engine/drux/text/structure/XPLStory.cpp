@@ -3,7 +3,7 @@
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLXMLWriting.h"
 #include "drux/schema/ParseDriver.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/structure/XPLStructureRoot.h"
 #include "foundation/EosFile.h"
 

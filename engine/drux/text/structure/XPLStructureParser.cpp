@@ -1,7 +1,7 @@
 #include "drux/text/structure/XPLStructureParser.h"
 
 #include "drux/core/XPLDocContext.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/structure/XPLStory.h"
 #include "drux/text/structure/XPLStructureRoot.h"
 

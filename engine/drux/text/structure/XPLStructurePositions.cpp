@@ -13,7 +13,7 @@
 #include "drux/text/structure/XPLParagraph.h"
 #include "drux/text/structure/XPLStructureParser.h"
 #include "drux/text/structure/XPLStructureRoot.h"
-#include "security/model/XPLPermission.h"
+#include "drux/security/XPLPermission.h"
 
 #include <algorithm>
 #include <cmath>

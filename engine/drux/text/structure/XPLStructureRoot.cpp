@@ -6,7 +6,7 @@
 #include "drux/pages/XPLPageHolder.h"
 #include "drux/reflow/XPLFlowLayoutEngine.h"
 #include "drux/schema/ParseDriver.h"
-#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/trees/XPLSchemaSet.h"
 #include "drux/text/XPLStyleTable.h"
 #include "drux/text/flow/XPLFragment.h"
 #include "drux/text/flow/XPLPiece.h"

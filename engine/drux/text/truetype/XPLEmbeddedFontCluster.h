@@ -16,7 +16,7 @@
 #include "drux/core/XPLBaseUnit.h"
 #include "drux/text/truetype/XPLEmbeddedFontEntry.h"
 #include "foundation/UnicodeString.h"
-#include "security/model/XSLFontFileCluster.h"
+#include "drux/security/XSLFontFileCluster.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 // its font program and the font engine takes the glyph of each code.
 #pragma once
 
-#include "security/model/XSLFontFileCluster.h"
+#include "drux/security/XSLFontFileCluster.h"
 
 #include <cstdint>
 

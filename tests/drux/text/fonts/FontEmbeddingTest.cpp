@@ -19,7 +19,7 @@
 #include "foundation/EosMemoryStream.h"
 #include "package/xda/XDAContainer.h"
 #include "render/FontManager.h"
-#include "security/model/XSLFontFileCluster.h"
+#include "drux/security/XSLFontFileCluster.h"
 
 #include <string>
 #include <vector>
