@@ -8,7 +8,7 @@
 #include "core/Env.h"
 #include "core/Runtime.h"
 #if LECTRA_HAS_SECRET
-#include "desktop/SecretServiceStore.h"
+#include "core/SecretServiceStore.h"
 #endif
 #include "core/Secret.h"
 

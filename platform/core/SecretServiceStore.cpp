@@ -1,7 +1,7 @@
 // Passwords in the Secret Service's default collection.
 #if LECTRA_HAS_SECRET
 
-#include "desktop/SecretServiceStore.h"
+#include "core/SecretServiceStore.h"
 
 #include <libsecret/secret.h>
 

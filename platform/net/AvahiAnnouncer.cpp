@@ -2,7 +2,7 @@
 // fd watches and timers; one entry group holds the one announced service.
 #if LECTRA_HAS_AVAHI
 
-#include "desktop/AvahiAnnouncer.h"
+#include "net/AvahiAnnouncer.h"
 
 #include <avahi-client/client.h>
 #include <avahi-client/publish.h>

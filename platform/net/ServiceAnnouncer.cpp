@@ -3,7 +3,7 @@
 
 #include "core/Env.h"
 #if LECTRA_HAS_AVAHI
-#include "desktop/AvahiAnnouncer.h"
+#include "net/AvahiAnnouncer.h"
 #endif
 
 namespace plat::net {
