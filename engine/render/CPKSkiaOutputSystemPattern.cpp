@@ -12,7 +12,7 @@
 #include "render/CPKSkiaOutputSystem.h"
 #include "render/CairoBridge.h"
 #include "render/RenderCanvas.h"
-#include "render/SkiaGeometry.h"
+#include "render/RenderGeometry.h"
 
 namespace {
 

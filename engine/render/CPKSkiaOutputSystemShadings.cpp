@@ -13,8 +13,8 @@
 #include "render/CairoBridge.h"
 #include "render/PixelMath.h"
 #include "render/RenderCanvas.h"
+#include "render/RenderGeometry.h"
 #include "render/SkTwoPointRadialGradient.h"
-#include "render/SkiaGeometry.h"
 
 namespace {
 

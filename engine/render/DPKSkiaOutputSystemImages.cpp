@@ -18,8 +18,8 @@
 #include "render/DPKSkiaOutputImage.h"
 #include "render/DPKSkiaOutputSystem.h"
 #include "render/PixelMath.h"
+#include "render/RenderGeometry.h"
 #include "render/SkBitmapInfoStream.h"
-#include "render/SkiaGeometry.h"
 
 using namespace PixelMath;
 
