@@ -66,7 +66,7 @@ protected:
     std::u16string Word(int64_t page, double x, double y, plat::Point* start = nullptr, plat::Point* end = nullptr) {
         CMKPDFSelectPage select(document_);
         plat::Point a{-1, -1}, b{-1, -1};
-        auto found = select.getWordByPointFixedPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(
+        auto found = select.getWordByPointFixed(
             page, kPage, kPage, 1, plat::Point{x, y}, &a, &b);
         if (start) *start = a;
         if (end) *end = b;

@@ -134,7 +134,7 @@ public:
     // a step back without overlap, a new line) parts two words. Writes the
     // centres of the word's first and last characters (view and document
     // points) and their positions.
-    bool getWordByPointFixedWithPagePageRectCurrentViewRectFromPointToPointStartToPointEndToDocStartPointToDocEndPointStartElemPosEndElemPos(
+    bool getWordByPointFixed(
         int64_t pageNumber, CXPLPage* page, plat::Rect pageRect, plat::Rect viewRect, plat::Point point,
         plat::Point* start, plat::Point* end, __DK_POS* docStart, __DK_POS* docEnd, __DK_GREFELEMPOS* startElemPos,
         __DK_GREFELEMPOS* endElemPos);

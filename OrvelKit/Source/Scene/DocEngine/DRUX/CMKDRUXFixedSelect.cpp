@@ -214,7 +214,7 @@ std::shared_ptr<CMKPageTextObject> CMKDRUXFixed::getWordByPointFromPointToPointS
     __DK_POS docStart{0, 0}, docEnd{0, 0};
     __DK_GREFELEMPOS first, last;
     plat::Point a, b;
-    if (!getWordByPointFixedWithPagePageRectCurrentViewRectFromPointToPointStartToPointEndToDocStartPointToDocEndPointStartElemPosEndElemPos(
+    if (!getWordByPointFixed(
             n, hold.page(), crop, pageData->rcPage(), point, &a, &b, &docStart, &docEnd, &first, &last))
         return nullptr;
     if (start) *start = a;
@@ -224,7 +224,7 @@ std::shared_ptr<CMKPageTextObject> CMKDRUXFixed::getWordByPointFromPointToPointS
 }
 
 bool CMKDRUXFixed::
-    getWordByPointFixedWithPagePageRectCurrentViewRectFromPointToPointStartToPointEndToDocStartPointToDocEndPointStartElemPosEndElemPos(
+    getWordByPointFixed(
         int64_t, CXPLPage* page, plat::Rect pageRect, plat::Rect viewRect, plat::Point point, plat::Point* start,
         plat::Point* end, __DK_POS* docStart, __DK_POS* docEnd, __DK_GREFELEMPOS* startElemPos,
         __DK_GREFELEMPOS* endElemPos) {

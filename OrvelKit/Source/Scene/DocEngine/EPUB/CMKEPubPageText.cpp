@@ -214,7 +214,7 @@ std::shared_ptr<CMKPageTextObject> CMKEPubPage::selectOnPage(const PageData& pag
         break;
     }
     case SelectKind::Word:
-        answer = select.getWordByPointFixedPageRectCurrentViewRectFromPointToPointStartToPointEnd(k, pageRect, view, a,
+        answer = select.getWordByPointFixed(k, pageRect, view, a,
                                                                                                   start, end);
         break;
     case SelectKind::All:

@@ -191,7 +191,7 @@ std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::getSelectAllPageRectCurren
 }
 
 std::shared_ptr<CMKPageTextObject>
-CMKEPubSelectPage::getWordByPointFixedPageRectCurrentViewRectFromPointToPointStartToPointEnd(
+CMKEPubSelectPage::getWordByPointFixed(
     int64_t page, plat::Rect pageRect, plat::Rect viewRect, plat::Point point, plat::Point* start, plat::Point* end) {
     EPubSelectPageHold hold(erkBook_, nChapter_, page);
     const double s = EPubSelectScale(pageRect, viewRect);

@@ -34,7 +34,7 @@ public:
     // The word under the view point: nil on a blank or off the text; a
     // punctuation mark alone; else the run of letters and digits, or of
     // other letters (narrowed by the word segmenter), around it.
-    std::shared_ptr<CMKPageTextObject> getWordByPointFixedPageRectCurrentViewRectFromPointToPointStartToPointEnd(
+    std::shared_ptr<CMKPageTextObject> getWordByPointFixed(
         int64_t page, plat::Rect pageRect, plat::Rect viewRect, plat::Point point, plat::Point* start,
         plat::Point* end);
     // The page's text from its first character to its last.

@@ -254,6 +254,6 @@ std::shared_ptr<CMKPageTextObject> CMKPDFFixed::getWordByPointFromPointToPointSt
     if (selectAll)
         return select.getSelectAllPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(
             pageData->nPageNumber(), r, pageData->rcPage(), s, touch, start, end);
-    return select.getWordByPointFixedPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(
+    return select.getWordByPointFixed(
         pageData->nPageNumber(), r, pageData->rcPage(), s, touch, start, end);
 }

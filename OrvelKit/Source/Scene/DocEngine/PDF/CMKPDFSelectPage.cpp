@@ -154,7 +154,7 @@ CMKPDFSelectPage::getSelectAllPageRectCurrentViewRectScaleFromPointToPointStartT
 }
 
 std::shared_ptr<CMKPageTextObject>
-CMKPDFSelectPage::getWordByPointFixedPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(
+CMKPDFSelectPage::getWordByPointFixed(
     int64_t pageNumber, plat::Rect pageRect, plat::Rect, double scale, plat::Point touch, plat::Point* start,
     plat::Point* end) {
     if (!(scale > 0)) return nullptr;

@@ -33,7 +33,7 @@ public:
         int64_t pageNumber, plat::Rect pageRect, plat::Rect viewRect, double scale, plat::Point touch,
         plat::Point* start, plat::Point* end);
     // The word at a page point.
-    std::shared_ptr<CMKPageTextObject> getWordByPointFixedPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(
+    std::shared_ptr<CMKPageTextObject> getWordByPointFixed(
         int64_t pageNumber, plat::Rect pageRect, plat::Rect viewRect, double scale, plat::Point touch,
         plat::Point* start, plat::Point* end);
 
