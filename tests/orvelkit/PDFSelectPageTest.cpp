@@ -107,7 +107,7 @@ TEST_F(PDFSelectPageTest, TheWordUnderAFinger) {
 TEST_F(PDFSelectPageTest, DragsAndTheWholePage) {
     CMKPDFSelectPage select(document_);
     plat::Point start{25.7, 305.2}, end{100, 305};
-    auto dragged = select.hitTestByLinePageRectCurrentViewRectScaleToPointStartToPointEnd(1, kPage, kPage, 1,
+    auto dragged = select.hitTestByLine(1, kPage, kPage, 1,
                                                                                            &start, &end);
     ASSERT_NE(dragged, nullptr);
     EXPECT_EQ(dragged->strContent(), u"Hello wor");

@@ -209,7 +209,7 @@ std::shared_ptr<CMKPageTextObject> CMKEPubPage::selectOnPage(const PageData& pag
     switch (kind) {
     case SelectKind::Between: {
         plat::Point unusedStart, unusedEnd;
-        answer = select.hitTestByLinePageRectCurrentViewRectFromPointStartFromPointEndToPointStartToPointEnd(
+        answer = select.hitTestByLine(
             k, pageRect, view, a, b, &unusedStart, &unusedEnd);
         break;
     }

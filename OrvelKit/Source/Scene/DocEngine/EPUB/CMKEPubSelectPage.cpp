@@ -155,7 +155,7 @@ CMKEPubSelectPage::Link CMKEPubSelectPage::getLinkPageRectCurrentViewRectAtPoint
 }
 
 std::shared_ptr<CMKPageTextObject>
-CMKEPubSelectPage::hitTestByLinePageRectCurrentViewRectFromPointStartFromPointEndToPointStartToPointEnd(
+CMKEPubSelectPage::hitTestByLine(
     int64_t page, plat::Rect pageRect, plat::Rect viewRect, plat::Point from, plat::Point to, plat::Point* start,
     plat::Point* end) {
     EPubSelectPageHold hold(erkBook_, nChapter_, page);

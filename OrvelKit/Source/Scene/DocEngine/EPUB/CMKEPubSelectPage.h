@@ -41,7 +41,7 @@ public:
     std::shared_ptr<CMKPageTextObject> getSelectAllPageRectCurrentViewRectToPointStartToPointEnd(
         int64_t page, plat::Rect pageRect, plat::Rect viewRect, plat::Point* start, plat::Point* end);
     // The text between two view points.
-    std::shared_ptr<CMKPageTextObject> hitTestByLinePageRectCurrentViewRectFromPointStartFromPointEndToPointStartToPointEnd(
+    std::shared_ptr<CMKPageTextObject> hitTestByLine(
         int64_t page, plat::Rect pageRect, plat::Rect viewRect, plat::Point from, plat::Point to, plat::Point* start,
         plat::Point* end);
 

@@ -215,7 +215,7 @@ std::shared_ptr<CMKPageTextObject> CMKPDFFixed::hitTestByLineFromStartToEnd(cons
     plat::Point from = deviceToLogicalPointWithViewRectAndPageNumber(start, pageData->rcPage(), pageData->nPageNumber());
     plat::Point to = deviceToLogicalPointWithViewRectAndPageNumber(end, pageData->rcPage(), pageData->nPageNumber());
     CMKPDFSelectPage select(pdfDoc_);
-    return select.hitTestByLinePageRectCurrentViewRectScaleToPointStartToPointEnd(pageData->nPageNumber(), r,
+    return select.hitTestByLine(pageData->nPageNumber(), r,
                                                                                   pageData->rcPage(), s, &from, &to);
 }
 
@@ -227,7 +227,7 @@ std::shared_ptr<CMKPageTextObject> CMKPDFFixed::selectTextFromPageStartToEnd(con
     plat::Point from{r.origin.x, r.origin.y + r.size.height};
     plat::Point to = deviceToLogicalPointWithViewRectAndPageNumber(end, pageData->rcPage(), pageData->nPageNumber());
     CMKPDFSelectPage select(pdfDoc_);
-    return select.hitTestByLinePageRectCurrentViewRectScaleToPointStartToPointEnd(pageData->nPageNumber(), r,
+    return select.hitTestByLine(pageData->nPageNumber(), r,
                                                                                   pageData->rcPage(), s, &from, &to);
 }
 
@@ -239,7 +239,7 @@ std::shared_ptr<CMKPageTextObject> CMKPDFFixed::selectTextToPageEndFromStart(con
     plat::Point from = deviceToLogicalPointWithViewRectAndPageNumber(start, pageData->rcPage(), pageData->nPageNumber());
     plat::Point to{r.origin.x + r.size.width, r.origin.y};
     CMKPDFSelectPage select(pdfDoc_);
-    return select.hitTestByLinePageRectCurrentViewRectScaleToPointStartToPointEnd(pageData->nPageNumber(), r,
+    return select.hitTestByLine(pageData->nPageNumber(), r,
                                                                                   pageData->rcPage(), s, &from, &to);
 }
 

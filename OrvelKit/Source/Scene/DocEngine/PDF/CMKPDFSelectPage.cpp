@@ -124,7 +124,7 @@ double CMKPDFSelectPage::intersectlineWithLine1EndWithLine2StartWithLine2End(dou
     return overlap > 0 ? overlap : 0;
 }
 
-std::shared_ptr<CMKPageTextObject> CMKPDFSelectPage::hitTestByLinePageRectCurrentViewRectScaleToPointStartToPointEnd(
+std::shared_ptr<CMKPageTextObject> CMKPDFSelectPage::hitTestByLine(
     int64_t pageNumber, plat::Rect pageRect, plat::Rect, double scale, plat::Point* start, plat::Point* end) {
     if (!start || !end || !(scale > 0)) return nullptr;
     IDPKPage* page = PDFSelectGetPage(document_, pageNumber);

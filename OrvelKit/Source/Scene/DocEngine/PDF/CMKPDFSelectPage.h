@@ -25,7 +25,7 @@ public:
     IDPKDoc* document() const { return document_; }
 
     // The text between two page points (in: page space; out: view space).
-    std::shared_ptr<CMKPageTextObject> hitTestByLinePageRectCurrentViewRectScaleToPointStartToPointEnd(
+    std::shared_ptr<CMKPageTextObject> hitTestByLine(
         int64_t pageNumber, plat::Rect pageRect, plat::Rect viewRect, double scale, plat::Point* start,
         plat::Point* end);
     // The whole page's text.
