@@ -122,16 +122,16 @@ TEST_F(PDFSelectPageTest, DragsAndTheWholePage) {
     EXPECT_EQ(view.size.height, -src.size.height);
 
     plat::Point a, b;
-    auto all = select.getSelectAllPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(1, kPage, kPage, 1,
+    auto all = select.getSelectAll(1, kPage, kPage, 1,
                                                                                              plat::Point{}, &a, &b);
     ASSERT_NE(all, nullptr);
     EXPECT_EQ(all->strContent(), u"Hello world, again");
     EXPECT_EQ(b.x, 300);
     EXPECT_EQ(b.y, 400);
-    EXPECT_EQ(select.getSelectAllPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(4, kPage, kPage, 1,
+    EXPECT_EQ(select.getSelectAll(4, kPage, kPage, 1,
                                                                                             plat::Point{}, &a, &b),
               nullptr);
-    EXPECT_EQ(select.getSelectAllPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(0, kPage, kPage, 1,
+    EXPECT_EQ(select.getSelectAll(0, kPage, kPage, 1,
                                                                                             plat::Point{}, &a, &b),
               nullptr);
 }

@@ -218,7 +218,7 @@ std::shared_ptr<CMKPageTextObject> CMKEPubPage::selectOnPage(const PageData& pag
                                                                                                   start, end);
         break;
     case SelectKind::All:
-        answer = select.getSelectAllPageRectCurrentViewRectToPointStartToPointEnd(k, pageRect, view, start, end);
+        answer = select.getSelectAll(k, pageRect, view, start, end);
         break;
     }
     chapter->ReleasePage(page);

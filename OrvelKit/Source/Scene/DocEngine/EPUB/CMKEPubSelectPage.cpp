@@ -169,7 +169,7 @@ CMKEPubSelectPage::hitTestByLine(
     return getTextInfoPageRectWithScaleWithStartPointWithEndPoint(hold.page(), pageRect, s, a, b);
 }
 
-std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::getSelectAllPageRectCurrentViewRectToPointStartToPointEnd(
+std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::getSelectAll(
     int64_t page, plat::Rect pageRect, plat::Rect viewRect, plat::Point* start, plat::Point* end) {
     EPubSelectPageHold hold(erkBook_, nChapter_, page);
     const double s = EPubSelectScale(pageRect, viewRect);

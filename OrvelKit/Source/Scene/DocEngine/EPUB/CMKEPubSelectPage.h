@@ -38,7 +38,7 @@ public:
         int64_t page, plat::Rect pageRect, plat::Rect viewRect, plat::Point point, plat::Point* start,
         plat::Point* end);
     // The page's text from its first character to its last.
-    std::shared_ptr<CMKPageTextObject> getSelectAllPageRectCurrentViewRectToPointStartToPointEnd(
+    std::shared_ptr<CMKPageTextObject> getSelectAll(
         int64_t page, plat::Rect pageRect, plat::Rect viewRect, plat::Point* start, plat::Point* end);
     // The text between two view points.
     std::shared_ptr<CMKPageTextObject> hitTestByLine(

@@ -252,7 +252,7 @@ std::shared_ptr<CMKPageTextObject> CMKPDFFixed::getWordByPointFromPointToPointSt
         deviceToLogicalPointWithViewRectAndPageNumber(point, pageData->rcPage(), pageData->nPageNumber());
     CMKPDFSelectPage select(pdfDoc_);
     if (selectAll)
-        return select.getSelectAllPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(
+        return select.getSelectAll(
             pageData->nPageNumber(), r, pageData->rcPage(), s, touch, start, end);
     return select.getWordByPointFixed(
         pageData->nPageNumber(), r, pageData->rcPage(), s, touch, start, end);

@@ -137,7 +137,7 @@ std::shared_ptr<CMKPageTextObject> CMKPDFSelectPage::hitTestByLine(
 }
 
 std::shared_ptr<CMKPageTextObject>
-CMKPDFSelectPage::getSelectAllPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(int64_t pageNumber,
+CMKPDFSelectPage::getSelectAll(int64_t pageNumber,
                                                                                          plat::Rect pageRect,
                                                                                          plat::Rect, double scale,
                                                                                          plat::Point,

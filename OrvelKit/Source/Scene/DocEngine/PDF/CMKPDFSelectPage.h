@@ -29,7 +29,7 @@ public:
         int64_t pageNumber, plat::Rect pageRect, plat::Rect viewRect, double scale, plat::Point* start,
         plat::Point* end);
     // The whole page's text.
-    std::shared_ptr<CMKPageTextObject> getSelectAllPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(
+    std::shared_ptr<CMKPageTextObject> getSelectAll(
         int64_t pageNumber, plat::Rect pageRect, plat::Rect viewRect, double scale, plat::Point touch,
         plat::Point* start, plat::Point* end);
     // The word at a page point.
