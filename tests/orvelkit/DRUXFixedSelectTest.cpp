@@ -252,7 +252,7 @@ TEST(DRUXFixedSelect, ABookThatRefusesItsTextGivesNoSelection) {
     EXPECT_EQ(nullptr, book.engine->getRectsfromRefContentDocPageViewPageDataToView(range, nullptr, book.Page(1),
                                                                                     nullptr));
     __DK_GREFELEMPOS a{orveltest::DRUXTextObjectID(1, 0), 0, 1}, b{orveltest::DRUXTextObjectID(1, 0), 0, 4};
-    auto info = book.engine->getTextInfofromElemPosEndPageNumberScaleStartPointEndPointRcOriginalIsAll(
+    auto info = book.engine->getTextInfofromElemPos(
         a, b, 1, 1, __DK_POS{hello.x, hello.y}, __DK_POS{cd.x, cd.y}, plat::Rect(0, 0, 210, 297), false);
     ASSERT_NE(nullptr, info);
     EXPECT_NE(nullptr, info->refContent());

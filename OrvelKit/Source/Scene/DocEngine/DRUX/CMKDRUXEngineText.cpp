@@ -165,7 +165,7 @@ __DK_POS CMKDRUXEngine::getPosfromRefPosObject(const std::shared_ptr<CMKRefPosOb
 
 // ---- Text info -------------------------------------------------------------------------------
 
-std::shared_ptr<CMKPageTextObject> CMKDRUXEngine::getTextInfofromElemPosEndPageNumberScaleStartPointEndPointRcOriginalIsAll(
+std::shared_ptr<CMKPageTextObject> CMKDRUXEngine::getTextInfofromElemPos(
     const __DK_GREFELEMPOS& start, const __DK_GREFELEMPOS& end, int64_t pageNumber, double scale, __DK_POS startPoint,
     __DK_POS endPoint, plat::Rect rcOriginal, bool isAll) {
     PageHold hold(this, pageNumber);

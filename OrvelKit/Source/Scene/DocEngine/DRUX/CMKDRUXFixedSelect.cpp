@@ -102,7 +102,7 @@ std::shared_ptr<CMKPageTextObject> CMKDRUXFixed::hitTestByLineFromStartToEnd(con
     // The positions in content order of their page objects; the points
     // stay as they are.
     if (last.UnitID < first.UnitID) std::swap(first, last);
-    return owner->getTextInfofromElemPosEndPageNumberScaleStartPointEndPointRcOriginalIsAll(first, last, n, k, from,
+    return owner->getTextInfofromElemPos(first, last, n, k, from,
                                                                                             to, crop, false);
 }
 
@@ -184,7 +184,7 @@ std::shared_ptr<CMKPageTextObject> CMKDRUXFixed::getSelectAllPageTextInfoDocStar
     if (CMKDRUXEngine::hitTestByLine(hold.page(), first, last, &a, &b) != 0) return nullptr;
     if (start) *start = first;
     if (end) *end = last;
-    return owner->getTextInfofromElemPosEndPageNumberScaleStartPointEndPointRcOriginalIsAll(a, b, n, k, first, last,
+    return owner->getTextInfofromElemPos(a, b, n, k, first, last,
                                                                                             crop, true);
 }
 
@@ -219,7 +219,7 @@ std::shared_ptr<CMKPageTextObject> CMKDRUXFixed::getWordByPointFromPointToPointS
         return nullptr;
     if (start) *start = a;
     if (end) *end = b;
-    return owner->getTextInfofromElemPosEndPageNumberScaleStartPointEndPointRcOriginalIsAll(first, last, n, k, docStart,
+    return owner->getTextInfofromElemPos(first, last, n, k, docStart,
                                                                                             docEnd, crop, false);
 }
 

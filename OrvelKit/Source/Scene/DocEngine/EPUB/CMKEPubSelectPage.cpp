@@ -109,7 +109,7 @@ plat::Point EPubSelectCentre(const FixedTextInfo& c) {
 
 }  // namespace
 
-std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::getTextInfoPageRectWithScaleWithStartPointWithEndPoint(
+std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::getTextInfo(
     IEPKPage* page, plat::Rect pageRect, double scale, plat::Point start, plat::Point end) {
     if (!page || !(scale > 0)) return nullptr;
     const __DK_BOX* rects = nullptr;
@@ -166,7 +166,7 @@ CMKEPubSelectPage::hitTestByLine(
     const plat::Point a = EPubSelectToPage(pageRect, s, from), b = EPubSelectToPage(pageRect, s, to);
     if (start) *start = EPubSelectToView(pageRect, s, a);
     if (end) *end = EPubSelectToView(pageRect, s, b);
-    return getTextInfoPageRectWithScaleWithStartPointWithEndPoint(hold.page(), pageRect, s, a, b);
+    return getTextInfo(hold.page(), pageRect, s, a, b);
 }
 
 std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::getSelectAll(
@@ -187,7 +187,7 @@ std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::getSelectAll(
     if (!walked) return nullptr;
     if (start) *start = EPubSelectToView(pageRect, s, first);
     if (end) *end = EPubSelectToView(pageRect, s, last);
-    return getTextInfoPageRectWithScaleWithStartPointWithEndPoint(hold.page(), pageRect, s, first, last);
+    return getTextInfo(hold.page(), pageRect, s, first, last);
 }
 
 std::shared_ptr<CMKPageTextObject>
@@ -209,7 +209,7 @@ CMKEPubSelectPage::getWordByPointFixed(
     if (CMKDocEngineBuilder::isPunct(c)) {
         if (start) *start = point;
         if (end) *end = point;
-        return getTextInfoPageRectWithScaleWithStartPointWithEndPoint(kitPage, pageRect, s, p, p);
+        return getTextInfo(kitPage, pageRect, s, p, p);
     }
 
     // The pressed line: every character whose box spans the press's height,
@@ -261,5 +261,5 @@ CMKEPubSelectPage::getWordByPointFixed(
     const plat::Point b = EPubSelectCentre(*line[to]);
     if (start) *start = EPubSelectToView(pageRect, s, a);
     if (end) *end = EPubSelectToView(pageRect, s, b);
-    return getTextInfoPageRectWithScaleWithStartPointWithEndPoint(kitPage, pageRect, s, a, b);
+    return getTextInfo(kitPage, pageRect, s, a, b);
 }

@@ -61,7 +61,7 @@ public:
 
     // The page's text between two page points as a text object: nil when
     // the page refuses or selects nothing.
-    static std::shared_ptr<CMKPageTextObject> getTextInfoPageRectWithScaleWithStartPointWithEndPoint(
+    static std::shared_ptr<CMKPageTextObject> getTextInfo(
         IEPKPage* page, plat::Rect pageRect, double scale, plat::Point start, plat::Point end);
 
 private:
