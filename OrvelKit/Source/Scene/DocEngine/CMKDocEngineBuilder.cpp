@@ -62,12 +62,12 @@ std::shared_ptr<const plat::Image> CMKDocEngineBuilder::createImageByARGBDataWit
                              true, CMKMainScreenScale());
 }
 
-std::shared_ptr<const plat::Image> CMKDocEngineBuilder::generateBMPDatafromBytesFromPosXFromPosYWidthHeight(
+std::shared_ptr<const plat::Image> CMKDocEngineBuilder::generateBMPDatafromBytes(
     PixelBuffer buffer, int64_t x, int64_t y, int64_t width, int64_t height) {
     return createImageByARGBDataWidthHeight(std::move(buffer), width, height);
 }
 
-void CMKDocEngineBuilder::saveTilesOfSizeForImageDataForImageSizeToDirectoryUsingPrefix(
+void CMKDocEngineBuilder::saveTilesOfSize(
     plat::Size tileSize, const uint8_t* buffer, plat::Size imageSize, const plat::Str& directory,
     const plat::Str& prefix) {}
 
@@ -99,7 +99,7 @@ void CMKDocEngineBuilder::setBaseDevOptionWidthHeightWithImage(__DK_BITMAPBUFFER
     device->pbyBuffer = fits ? pixels : nullptr;
 }
 
-void CMKDocEngineBuilder::setEnvironmentBackgroundImageDataWidthHeightSizeWithColorWithImageWithStretchImage(
+void CMKDocEngineBuilder::setEnvironmentBackgroundImageData(
     uint8_t** buffer, int64_t width, int64_t height, int64_t size, const plat::Color* color,
     const std::shared_ptr<const plat::Image>& image, bool stretch) {
     if (!buffer || !*buffer || size <= 0) return;

@@ -228,7 +228,7 @@ CMKDocEngineBuilder::PixelBuffer CMKDRUXFlow::getPageImageBytesToWidthToHeight(c
         if (!CMKBitMap::reSizeMap(plat::Size{static_cast<double>(w), static_cast<double>(h)})) return nullptr;
         uint8_t* bytes = CMKBitMap::getBitMapBytes();
         if (!bytes) return nullptr;
-        CMKDocEngineBuilder::setEnvironmentBackgroundImageDataWidthHeightSizeWithColorWithImageWithStretchImage(
+        CMKDocEngineBuilder::setEnvironmentBackgroundImageData(
             &bytes, w, h, static_cast<int64_t>(size), background ? &*background : nullptr, image,
             setting->bStretch());
         __DK_BITMAPBUFFER_DEV device{};
@@ -257,7 +257,7 @@ std::shared_ptr<const plat::Image> CMKDRUXFlow::getPageImage(const PageData& pag
     int64_t width = 0, height = 0;
     CMKDocEngineBuilder::PixelBuffer pixels = getPageImageBytesToWidthToHeight(pageData, &width, &height);
     if (!pixels) return nullptr;
-    return CMKDocEngineBuilder::generateBMPDatafromBytesFromPosXFromPosYWidthHeight(std::move(pixels), 0, 0, width,
+    return CMKDocEngineBuilder::generateBMPDatafromBytes(std::move(pixels), 0, 0, width,
                                                                                    height);
 }
 

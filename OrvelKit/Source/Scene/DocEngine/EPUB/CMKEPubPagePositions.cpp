@@ -149,7 +149,7 @@ CMKDocEngineBuilder::PixelBuffer CMKEPubPage::drawPageLocked(IEPKPage* page, Cha
         return nullptr;
     uint8_t* pixels = CMKDocEngineBuilder::getPageImageByte();
     if (!pixels) return nullptr;
-    CMKDocEngineBuilder::setEnvironmentBackgroundImageDataWidthHeightSizeWithColorWithImageWithStretchImage(
+    CMKDocEngineBuilder::setEnvironmentBackgroundImageData(
         &pixels, pixelsWide, pixelsHigh, static_cast<int64_t>(bytes), background ? &*background : nullptr,
         setting->backgroundImage(), setting->bStretch());
     if (page) {
