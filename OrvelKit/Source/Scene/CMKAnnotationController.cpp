@@ -50,7 +50,7 @@ CMKAnnotationController::~CMKAnnotationController() = default;
 
 // ---- Showing -----------------------------------------------------------------------------------
 
-void CMKAnnotationController::showAnnotationInViewWithOriginWithZeroLayerViewAndRectAndScaleForAnnObjectForKey(
+void CMKAnnotationController::showAnnotationInView(
     const std::shared_ptr<plat::View>& parent, plat::Point origin, const std::shared_ptr<plat::View>& zeroLayer,
     plat::Rect pageRect, float scale, const std::shared_ptr<CMKAnnotationObject>& object,
     const std::shared_ptr<plat::View>& key) {

@@ -75,7 +75,7 @@ public:
     // cell `key`: `origin` is the scene view's (0, 0) in `parent`,
     // `zeroLayer` the page cell under a highlight (else null), `pageRect`
     // the page cell's frame and `scale` the scale of the views' line widths.
-    virtual void showAnnotationInViewWithOriginWithZeroLayerViewAndRectAndScaleForAnnObjectForKey(
+    virtual void showAnnotationInView(
         const std::shared_ptr<plat::View>& parent, plat::Point origin, const std::shared_ptr<plat::View>& zeroLayer,
         plat::Rect pageRect, float scale, const std::shared_ptr<CMKAnnotationObject>& object,
         const std::shared_ptr<plat::View>& key);

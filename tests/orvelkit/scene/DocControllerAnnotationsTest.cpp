@@ -175,7 +175,7 @@ public:
         std::shared_ptr<plat::View> key;
         std::shared_ptr<plat::Array> data;
     };
-    void showAnnotationInViewWithOriginWithZeroLayerViewAndRectAndScaleForAnnObjectForKey(
+    void showAnnotationInView(
         const std::shared_ptr<plat::View>& parent, plat::Point origin, const std::shared_ptr<plat::View>& zeroLayer,
         plat::Rect pageRect, float scale, const std::shared_ptr<CMKAnnotationObject>& object,
         const std::shared_ptr<plat::View>& key) override {

@@ -552,7 +552,7 @@ TEST(DocControllerMenus, DeletingFromTheListRenumbersTheShownMarksByWhatWent) {
     group->addSubview(cell);
     for (const auto& mark : shown)
         if (mark->nType() != CMKAnnTypeNote)
-            annotations->showAnnotationInViewWithOriginWithZeroLayerViewAndRectAndScaleForAnnObjectForKey(
+            annotations->showAnnotationInView(
                 group, plat::Point(), cell, viewRect, 1.0f, mark, cell);
     ASSERT_EQ(2u, annotations->annotationViewsForKey(cell).size());
     controller->deleteAnnotation(shown[1]);
