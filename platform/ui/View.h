@@ -381,7 +381,7 @@ public:
     virtual std::optional<bool> gestureRecognizerShouldReceiveTouch(GestureRecognizer* recognizer, Touch* touch) {
         return std::nullopt;
     }
-    virtual std::optional<bool> gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(
+    virtual std::optional<bool> gestureRecognizerShouldRecognizeSimultaneously(
         GestureRecognizer* recognizer, GestureRecognizer* other) {
         return std::nullopt;
     }

@@ -153,7 +153,7 @@ public:
     std::optional<bool> gestureRecognizerShouldReceiveTouch(plat::GestureRecognizer*, plat::Touch*) override {
         return true;
     }
-    std::optional<bool> gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(
+    std::optional<bool> gestureRecognizerShouldRecognizeSimultaneously(
         plat::GestureRecognizer*, plat::GestureRecognizer*) override {
         return true;
     }
