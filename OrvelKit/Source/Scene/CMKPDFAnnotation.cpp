@@ -202,22 +202,22 @@ std::shared_ptr<CMKAnnotationObjects> CMKPDFAnnotation::getAnnObjectsfromPageWit
         if (!annot) continue;
         switch (annot->GetSubtype()) {
             case kDLAnnotText:
-                getNoteWithPageWithIndexInPageWithPageRectWithScaleToArray(annot, pageNumber, i, pageRect, scale, array);
+                getNote(annot, pageNumber, i, pageRect, scale, array);
                 break;
             case kDLAnnotHighlight:
-                getHightLightWithPageWithIndexInPageWithPageRectWithScaleToArray(annot, pageNumber, i, pageRect, scale,
+                getHightLight(annot, pageNumber, i, pageRect, scale,
                                                                                 array);
                 break;
             case kDLAnnotUnderline:
-                getUnderlineWithPageWithIndexInPageWithPageRectWithScaleToArray(annot, pageNumber, i, pageRect, scale,
+                getUnderline(annot, pageNumber, i, pageRect, scale,
                                                                                array);
                 break;
             case kDLAnnotStrikeOut:
-                getCrosslineWithPageWithIndexInPageWithPageRectWithScaleToArray(annot, pageNumber, i, pageRect, scale,
+                getCrossline(annot, pageNumber, i, pageRect, scale,
                                                                                array);
                 break;
             case kDLAnnotInk:
-                getPencilWithPageWithIndexInPageWithPageRectWithScaleToArray(annot, pageNumber, i, pageRect, scale,
+                getPencil(annot, pageNumber, i, pageRect, scale,
                                                                             array);
                 break;
             default: break;
@@ -255,22 +255,22 @@ void CMKPDFAnnotation::readTextMark(const std::shared_ptr<CMKAnnTextBlockObject>
     array->push(plat::Value(std::static_pointer_cast<plat::Object>(object)));
 }
 
-void CMKPDFAnnotation::getHightLightWithPageWithIndexInPageWithPageRectWithScaleToArray(
+void CMKPDFAnnotation::getHightLight(
     IDPKAnnotation* annot, int64_t page, int64_t index, plat::Rect pageRect, double scale, plat::Array* array) {
     readTextMark(std::make_shared<CMKAnnHighlightObject>(), annot, page, index, pageRect, scale, array);
 }
 
-void CMKPDFAnnotation::getUnderlineWithPageWithIndexInPageWithPageRectWithScaleToArray(
+void CMKPDFAnnotation::getUnderline(
     IDPKAnnotation* annot, int64_t page, int64_t index, plat::Rect pageRect, double scale, plat::Array* array) {
     readTextMark(std::make_shared<CMKAnnUnderlineObject>(), annot, page, index, pageRect, scale, array);
 }
 
-void CMKPDFAnnotation::getCrosslineWithPageWithIndexInPageWithPageRectWithScaleToArray(
+void CMKPDFAnnotation::getCrossline(
     IDPKAnnotation* annot, int64_t page, int64_t index, plat::Rect pageRect, double scale, plat::Array* array) {
     readTextMark(std::make_shared<CMKAnnCrosslineObject>(), annot, page, index, pageRect, scale, array);
 }
 
-void CMKPDFAnnotation::getPencilWithPageWithIndexInPageWithPageRectWithScaleToArray(
+void CMKPDFAnnotation::getPencil(
     IDPKAnnotation* annot, int64_t page, int64_t index, plat::Rect pageRect, double scale, plat::Array* array) {
     auto* ink = PDFAnnotQuery<IDPKInkAnnot>(annot, kDPKInterfaceInkAnnot);
     const DPKPos* points = nullptr;
@@ -297,7 +297,7 @@ void CMKPDFAnnotation::getPencilWithPageWithIndexInPageWithPageRectWithScaleToAr
     array->push(plat::Value(std::static_pointer_cast<plat::Object>(object)));
 }
 
-void CMKPDFAnnotation::getNoteWithPageWithIndexInPageWithPageRectWithScaleToArray(IDPKAnnotation* annot,
+void CMKPDFAnnotation::getNote(IDPKAnnotation* annot,
                                                                                  int64_t page, int64_t index,
                                                                                  plat::Rect, double,
                                                                                  plat::Array* array) {
