@@ -72,7 +72,7 @@ int32_t CMKTXTEngine::openBookfromPathWithCode(const plat::Str& path, const plat
     double scale = TxtFlowScaleOfDevice();
     dFontSize = kTxtBaseFontPoints * scale * TxtScreenScale();
     std::shared_ptr<CMKTXTFlow> flow;
-    int32_t result = openBookfromPathWithProcessorWithTextRendererWithBookStrategy(path, &_pProcesser,
+    int32_t result = openBookfromPath(path, &_pProcesser,
                                                                                    &_pTextRenderer, &flow);
     if (result != kOpenDone) return result;
     if (!flow) {
@@ -135,14 +135,14 @@ bool CMKTXTEngine::prepareLayoutOfPreOpenedBook() {
     const double scale = TxtFlowScaleOfDevice();
     dFontSize = kTxtBaseFontPoints * scale * TxtScreenScale();
     std::shared_ptr<CMKTXTFlow> flow;
-    if (!prepareTextLayoutWithProcessorWithTextRendererWithBookStrategy(&_pProcesser, &_pTextRenderer, &flow) ||
+    if (!prepareTextLayout(&_pProcesser, &_pTextRenderer, &flow) ||
         !flow)
         return false;
     useFlowWithScale(flow, scale);
     return true;
 }
 
-int32_t CMKTXTEngine::openBookfromPathWithProcessorWithTextRendererWithBookStrategy(
+int32_t CMKTXTEngine::openBookfromPath(
     const plat::Str& path, ISimpleBlockProcessor** processor, IXEKTextRenderer** renderer,
     std::shared_ptr<CMKTXTFlow>* strategy) {
     bool openedHere = false;
@@ -166,14 +166,14 @@ int32_t CMKTXTEngine::openBookfromPathWithProcessorWithTextRendererWithBookStrat
         }
     };
     if (isPreOpenBook()) return kOpenDone;
-    if (!prepareTextLayoutWithProcessorWithTextRendererWithBookStrategy(processor, renderer, strategy)) {
+    if (!prepareTextLayout(processor, renderer, strategy)) {
         forgetFile();
         return kOpenFailed;
     }
     return kOpenDone;
 }
 
-bool CMKTXTEngine::prepareTextLayoutWithProcessorWithTextRendererWithBookStrategy(
+bool CMKTXTEngine::prepareTextLayout(
     ISimpleBlockProcessor** processor, IXEKTextRenderer** renderer, std::shared_ptr<CMKTXTFlow>* strategy) {
     if (renderer && processor && !*renderer) {
         IXEKTextRenderer* made = nullptr;
