@@ -283,7 +283,7 @@ std::vector<plat::Rect> DRUXSelectRects(const std::shared_ptr<CMKPageTextObject>
 // records the range it was asked for.
 class DRUXSelectDatabase : public CMKDataBase {
 public:
-    std::shared_ptr<CMKAnnotationObjects> getAnnotationsfromRangeStartElemIndexEndParaIndexEndElemIndex(
+    std::shared_ptr<CMKAnnotationObjects> getAnnotationsfromRange(
         int64_t startPara, int64_t startElem, int64_t endPara, int64_t endElem) override {
         asked = {startPara, startElem, endPara, endElem};
         return objects;

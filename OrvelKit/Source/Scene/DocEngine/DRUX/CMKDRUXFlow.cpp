@@ -590,7 +590,7 @@ std::shared_ptr<plat::Array> CMKDRUXFlow::getAnnObjectsfromPage(const PageData& 
     __DK_FLOWRENDERRESULT result;
     if (CMKDRUXDocPageData* page = DRUXFlowPageData(pageData)) result = page->renderResult();
     std::shared_ptr<CMKAnnotationObjects> objects =
-        CMKDataBase::sharedDatabase()->getAnnotationsfromRangeStartElemIndexEndParaIndexEndElemIndex(
+        CMKDataBase::sharedDatabase()->getAnnotationsfromRange(
             result.posStart.nParaIndex, result.posStart.nElemIndex, result.posEnd.nParaIndex,
             result.posEnd.nElemIndex);
     return objects ? objects->annObjects() : nullptr;
