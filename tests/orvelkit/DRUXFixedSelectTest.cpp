@@ -96,7 +96,7 @@ TEST(DRUXFixedSelect, TheWordUnderAPoint) {
         auto page = book.Page(1);
         page->setRcPage(plat::Rect(0, 0, 105, 148.5));
         plat::Point start, end;
-        auto info = book.engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+        auto info = book.engine->getWordByPoint(
             page, plat::Point{at.x / 2, at.y / 2}, &start, &end, false);
         const plat::Str* want = nullptr;
         plat::Str expected;
@@ -122,9 +122,9 @@ TEST(DRUXFixedSelect, TheWordUnderAPoint) {
     }
     // Off the text: nothing; the whole page with its corners.
     plat::Point start, end;
-    EXPECT_EQ(nullptr, book.engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+    EXPECT_EQ(nullptr, book.engine->getWordByPoint(
                            book.Page(1), plat::Point{150, 250}, &start, &end, false));
-    auto all = book.engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(book.Page(1), plat::Point{},
+    auto all = book.engine->getWordByPoint(book.Page(1), plat::Point{},
                                                                                      &start, &end, true);
     ASSERT_NE(nullptr, all);
     EXPECT_EQ(0u, plat::str::toUtf8(all->strContent()).find("Hello, world"));
@@ -188,7 +188,7 @@ TEST(DRUXFixedSelect, FromThePagesStartAndToItsEndInABookWithAStructure) {
     // The whole page runs from its first paragraph's start to the next
     // page's; the last page's to its last character.
     plat::Point corner, far;
-    auto all = book.engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(book.Page(2), plat::Point{},
+    auto all = book.engine->getWordByPoint(book.Page(2), plat::Point{},
                                                                                      &corner, &far, true);
     ASSERT_NE(nullptr, all);
     range = std::dynamic_pointer_cast<CMKRefContentObject>(all->refContent());
@@ -197,7 +197,7 @@ TEST(DRUXFixedSelect, FromThePagesStartAndToItsEndInABookWithAStructure) {
     EXPECT_EQ(0u, range->startPos()->nParaElemIndex());
     EXPECT_EQ(20u, range->endPos()->nParaIndex());
     EXPECT_EQ(0u, range->endPos()->nParaElemIndex());
-    all = book.engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(book.Page(3), plat::Point{}, &corner,
+    all = book.engine->getWordByPoint(book.Page(3), plat::Point{}, &corner,
                                                                                 &far, true);
     ASSERT_NE(nullptr, all);
     range = std::dynamic_pointer_cast<CMKRefContentObject>(all->refContent());
@@ -238,9 +238,9 @@ TEST(DRUXFixedSelect, ABookThatRefusesItsTextGivesNoSelection) {
     // Where "Hello" lies on the open book's page.
     const plat::Point hello{22.2, 34.3}, cd{51.8, 64.3};
     plat::Point start, end;
-    EXPECT_EQ(nullptr, book.engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(book.Page(1), hello,
+    EXPECT_EQ(nullptr, book.engine->getWordByPoint(book.Page(1), hello,
                                                                                              &start, &end, false));
-    EXPECT_EQ(nullptr, book.engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(book.Page(1), hello,
+    EXPECT_EQ(nullptr, book.engine->getWordByPoint(book.Page(1), hello,
                                                                                              &start, &end, true));
     EXPECT_EQ(nullptr, book.engine->hitTestByLineFromStartToEnd(book.Page(1), hello, cd));
     auto range = std::make_shared<CMKRefContentObject>();

@@ -68,7 +68,7 @@ protected:
     std::string Word(int64_t chapter, plat::Point point, plat::Point* start = nullptr, plat::Point* end = nullptr,
                      bool all = false) {
         plat::Point a, b;
-        auto word = strategy->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+        auto word = strategy->getWordByPoint(
             EPubPage(chapter, 1, kEPubTextPage), point, &a, &b, all);
         if (start) *start = a;
         if (end) *end = b;
@@ -177,7 +177,7 @@ TEST_F(EPubTextTest, ThePressedWordIsTheRunOfItsKind) {
     EXPECT_EQ("hello", Word(1, o, &start, &end));
     EXPECT_NEAR(h.origin.x + h.size.width / 10, start.x, h.size.width / 10);
     EXPECT_NEAR(Centre(h).y, end.y, 0.5);
-    auto word = strategy->getWordByPointFromPointToPointStartToPointEndIsSelectAll(EPubPage(1, 1, kEPubTextPage), o,
+    auto word = strategy->getWordByPoint(EPubPage(1, 1, kEPubTextPage), o,
                                                                                     &start, &end, false);
     ASSERT_NE(nullptr, word);
     const plat::Rect r = word->textRectArray()->at(0).toRect();
@@ -271,7 +271,7 @@ TEST(EPubTextThreads, SearchAndSelectionsGoOnWhilePagesAreDrawnAndTurned) {
             found.fetch_add(results ? static_cast<int>(results->size()) : 0);
             plat::Point a, b;
             const int64_t chapter = step % 2 ? 2 : 1;
-            if (engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(EPubPage(chapter, 1, kEPubTextPage),
+            if (engine->getWordByPoint(EPubPage(chapter, 1, kEPubTextPage),
                                                                                  {60, 60}, &a, &b, step % 4 == 0))
                 selected.fetch_add(1);
             if (engine->hitTestByLineFromStartToEnd(EPubPage(chapter, 2, kEPubTextPage), {10, 10}, {300, 300}))

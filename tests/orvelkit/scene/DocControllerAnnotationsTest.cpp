@@ -79,7 +79,7 @@ public:
     plat::Point deviceToLogicalPointWithViewRectAndPageNumber(plat::Point point, plat::Rect, int64_t) override {
         return plat::Point(point.x / 2, point.y / 2);
     }
-    std::shared_ptr<CMKPageTextObject> getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+    std::shared_ptr<CMKPageTextObject> getWordByPoint(
         const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool) override {
         const plat::Rect word(100, 200, 80, 20);
         if (!word.contains(point) || !pageData) return nullptr;

@@ -107,7 +107,7 @@ public:
 // A word under any point of a fixed page.
 class WordStrategy : public CMKDocFixed {
 public:
-    std::shared_ptr<CMKPageTextObject> getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+    std::shared_ptr<CMKPageTextObject> getWordByPoint(
         const PageData&, plat::Point point, plat::Point* start, plat::Point* end, bool) override {
         auto text = std::make_shared<CMKPageTextObject>();
         text->setStrContent(u"word");

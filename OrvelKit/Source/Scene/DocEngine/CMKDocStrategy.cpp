@@ -51,7 +51,7 @@ std::shared_ptr<CMKPageTextObject> CMKDocStrategy::selectTextToPageEndFromStart(
     return nullptr;
 }
 
-std::shared_ptr<CMKPageTextObject> CMKDocStrategy::getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+std::shared_ptr<CMKPageTextObject> CMKDocStrategy::getWordByPoint(
     const PageData&, plat::Point, plat::Point*, plat::Point*, bool) {
     return nullptr;
 }

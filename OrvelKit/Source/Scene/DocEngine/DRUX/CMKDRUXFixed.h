@@ -123,7 +123,7 @@ public:
                                                                                     __DK_POS* start, __DK_POS* end);
     // The word under a view point (or the whole page), with its first and
     // last characters' centres as view points.
-    std::shared_ptr<CMKPageTextObject> getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+    std::shared_ptr<CMKPageTextObject> getWordByPoint(
         const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) override;
     // The word at a view point of a held page: a space or tab is none, a
     // punctuation mark (accented Latin letters among them) is a word of its

@@ -190,7 +190,7 @@ std::shared_ptr<CMKPageTextObject> CMKDRUXFixed::getSelectAllPageTextInfoDocStar
 
 // ---- The word at a point ----------------------------------------------------------------------
 
-std::shared_ptr<CMKPageTextObject> CMKDRUXFixed::getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+std::shared_ptr<CMKPageTextObject> CMKDRUXFixed::getWordByPoint(
     const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) {
     CMKDRUXEngine* owner = engine();
     if (!pageData || !owner || !doc_) return nullptr;

@@ -542,7 +542,7 @@ std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::selectTextToPageEndFromStart(con
     });
 }
 
-std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::getWordByPoint(
     const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) {
     return withPageLaidOut(pageData, [&](CXPLStructureRoot* structure, CMKDRUXDocPageData& page,
                                          double scale) -> std::shared_ptr<CMKPageTextObject> {

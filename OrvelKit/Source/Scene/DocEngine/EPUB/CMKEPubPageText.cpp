@@ -283,7 +283,7 @@ std::shared_ptr<CMKPageTextObject> CMKEPubPage::selectTextToPageEndFromStart(con
     return selectOnPage(pageData, SelectKind::Between, start, corner, nullptr, nullptr);
 }
 
-std::shared_ptr<CMKPageTextObject> CMKEPubPage::getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+std::shared_ptr<CMKPageTextObject> CMKEPubPage::getWordByPoint(
     const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) {
     return selectOnPage(pageData, selectAll ? SelectKind::All : SelectKind::Word, point, point, start, end);
 }

@@ -243,7 +243,7 @@ std::shared_ptr<CMKPageTextObject> CMKPDFFixed::selectTextToPageEndFromStart(con
                                                                                   pageData->rcPage(), s, &from, &to);
 }
 
-std::shared_ptr<CMKPageTextObject> CMKPDFFixed::getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+std::shared_ptr<CMKPageTextObject> CMKPDFFixed::getWordByPoint(
     const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) {
     plat::Rect r;
     double s = 0;

@@ -399,7 +399,7 @@ std::shared_ptr<CMKPageTextObject> CMKTXTFlow::selectTextToPageEndFromStart(cons
     return hitTestByLineFromStartToEnd(pageData, start, plat::Point{viewX(last.dRight), viewY(last.dBaseline)});
 }
 
-std::shared_ptr<CMKPageTextObject> CMKTXTFlow::getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+std::shared_ptr<CMKPageTextObject> CMKTXTFlow::getWordByPoint(
     const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) {
     auto page = TxtFlowPageOf(pageData);
     if (!page) return nullptr;
