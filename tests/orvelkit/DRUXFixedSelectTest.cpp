@@ -45,10 +45,10 @@ druxgen::Book DRUXFixedSelectBook() {
 }  // namespace
 
 TEST(DRUXFixedSelect, TheOverlapOfTwoRangesCountsWholeUnits) {
-    EXPECT_EQ(6, CMKDRUXFixed::intersectlineWithLine1EndWithLine2StartWithLine2End(0, 10, 5, 20));
-    EXPECT_EQ(1, CMKDRUXFixed::intersectlineWithLine1EndWithLine2StartWithLine2End(0, 10, 10, 20));
-    EXPECT_EQ(0, CMKDRUXFixed::intersectlineWithLine1EndWithLine2StartWithLine2End(0, 10, 12, 20));
-    EXPECT_EQ(11, CMKDRUXFixed::intersectlineWithLine1EndWithLine2StartWithLine2End(0, 10, -5, 20));
+    EXPECT_EQ(6, CMKDRUXFixed::intersectline(0, 10, 5, 20));
+    EXPECT_EQ(1, CMKDRUXFixed::intersectline(0, 10, 10, 20));
+    EXPECT_EQ(0, CMKDRUXFixed::intersectline(0, 10, 12, 20));
+    EXPECT_EQ(11, CMKDRUXFixed::intersectline(0, 10, -5, 20));
 }
 
 TEST(DRUXFixedSelect, TheWordUnderAPoint) {

@@ -141,7 +141,7 @@ TEST(PDFSelectPage, IntervalsOverlapInWholeUnits) {
         double a, b, c, d, overlap;
     } cases[] = {{0, 10, 5, 20, 6}, {0, 10, 20, 30, 0}, {0, 10, 11, 20, 0}, {0, 10, 10, 20, 1}, {5, 6, 0, 20, 2}};
     for (const auto& c : cases)
-        EXPECT_EQ(CMKPDFSelectPage::intersectlineWithLine1EndWithLine2StartWithLine2End(c.a, c.b, c.c, c.d),
+        EXPECT_EQ(CMKPDFSelectPage::intersectline(c.a, c.b, c.c, c.d),
                   c.overlap)
             << c.a << " " << c.b << " " << c.c << " " << c.d;
 }

@@ -141,7 +141,7 @@ public:
     // How much two ranges [a1, a2] and [b1, b2] overlap, in whole units:
     // (a2 − a1 + 1) + (b2 − b1 + 1) − (max(a2, b2) − min(a1, b1) + 1), or 0
     // when that is not above 0 (ranges that touch measure 1).
-    static double intersectlineWithLine1EndWithLine2StartWithLine2End(double a1, double a2, double b1, double b2);
+    static double intersectline(double a1, double a2, double b1, double b2);
 
     // The crop box of a page for a crop type, and the page's fit zoom in a
     // view; false when there is no page or the box or view is empty.

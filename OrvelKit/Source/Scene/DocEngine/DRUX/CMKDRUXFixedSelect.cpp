@@ -65,7 +65,7 @@ bool DRUXFixedWalkElements(CXPLPage* page, Visit visit) {
 
 CMKDRUXEngine* CMKDRUXFixed::engine() const { return dynamic_cast<CMKDRUXEngine*>(docEngine_); }
 
-double CMKDRUXFixed::intersectlineWithLine1EndWithLine2StartWithLine2End(double a1, double a2, double b1, double b2) {
+double CMKDRUXFixed::intersectline(double a1, double a2, double b1, double b2) {
     const double measure = (a2 - a1 + 1) + (b2 - b1 + 1) - (std::max(a2, b2) - std::min(a1, b1) + 1);
     return measure > 0 ? measure : 0;
 }
@@ -307,7 +307,7 @@ bool CMKDRUXFixed::
         const DRUXFixedLineChar& cur = line[i];
         const double d = cur.left - prev.right, w = (cur.right - cur.left) / 5;
         if ((d >= 0 && d >= gap + w) ||
-            (d < 0 && intersectlineWithLine1EndWithLine2StartWithLine2End(prev.left, prev.right, cur.left,
+            (d < 0 && intersectline(prev.left, prev.right, cur.left,
                                                                           cur.right) == 0)) {
             DRUXFixedLineChar separator = cur;
             separator.code = 9;
@@ -315,8 +315,8 @@ bool CMKDRUXFixed::
             words.push_back(separator);
         }
         words.push_back(cur);
-        const double ox = intersectlineWithLine1EndWithLine2StartWithLine2End(hit.x0, hit.x1, cur.left, cur.right);
-        const double oy = intersectlineWithLine1EndWithLine2StartWithLine2End(hit.y0, hit.y1, cur.top, cur.bottom);
+        const double ox = intersectline(hit.x0, hit.x1, cur.left, cur.right);
+        const double oy = intersectline(hit.y0, hit.y1, cur.top, cur.bottom);
         if (ox != 0 && oy != 0 && ox * oy > best) {
             best = ox * oy;
             pressed = words.size() - 1;

@@ -119,7 +119,7 @@ void PDFSelectNarrowToWord(const std::wstring& text, size_t hit, size_t* from, s
 
 }  // namespace
 
-double CMKPDFSelectPage::intersectlineWithLine1EndWithLine2StartWithLine2End(double a, double b, double c, double d) {
+double CMKPDFSelectPage::intersectline(double a, double b, double c, double d) {
     const double overlap = (b - a + 1) + (d - c + 1) - (std::max(b, d) - std::min(a, c) + 1);
     return overlap > 0 ? overlap : 0;
 }
@@ -231,7 +231,7 @@ CMKPDFSelectPage::getWordByPointFixed(
             const PDFSelectChar& q = chars[i - 1];
             const double gap = c.left - q.right;
             const double fifth = (c.right - c.left) / 5;
-            if ((gap <= 0 && intersectlineWithLine1EndWithLine2StartWithLine2End(q.left, q.right, c.left, c.right) == 0) ||
+            if ((gap <= 0 && intersectline(q.left, q.right, c.left, c.right) == 0) ||
                 (gap > 0 && gap > averageGap + fifth)) {
                 PDFSelectChar mark = c;
                 mark.ch = kPDFSelectBreak;
@@ -239,8 +239,8 @@ CMKPDFSelectPage::getWordByPointFixed(
             }
         }
         entries.push_back(c);
-        const double ox = intersectlineWithLine1EndWithLine2StartWithLine2End(h.left, h.right, c.left, c.right);
-        const double oy = intersectlineWithLine1EndWithLine2StartWithLine2End(hBottom, hTop, c.bottom, c.top);
+        const double ox = intersectline(h.left, h.right, c.left, c.right);
+        const double oy = intersectline(hBottom, hTop, c.bottom, c.top);
         if (ox != 0 && oy != 0 && ox * oy > best) {
             best = ox * oy;
             hitIndex = entries.size() - 1;

@@ -39,7 +39,7 @@ public:
 
     // The overlap of the closed intervals [a, b] and [c, d] in whole units:
     // (b − a + 1) + (d − c + 1) − (max(b, d) − min(a, c) + 1), or 0.
-    static double intersectlineWithLine1EndWithLine2StartWithLine2End(double a, double b, double c, double d);
+    static double intersectline(double a, double b, double c, double d);
 
 private:
     IDPKDoc* document_;
