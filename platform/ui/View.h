@@ -301,7 +301,7 @@ public:
     static void animateWithDurationAnimations(double duration, std::function<void()> animations);
     static void animateWithDurationAnimationsCompletion(double duration, std::function<void()> animations,
                                                         std::function<void(bool finished)> completion);
-    static void animateWithDurationDelayOptionsAnimationsCompletion(double duration, double delay, unsigned options,
+    static void animateWithDuration(double duration, double delay, unsigned options,
                                                                     std::function<void()> animations,
                                                                     std::function<void(bool finished)> completion);
     static void beginAnimationsContext(const std::string& animationId, const void* context);
