@@ -296,9 +296,8 @@ void View::animateWithDurationAnimationsCompletion(double duration, std::functio
     animateWithDuration(duration, 0, 0, std::move(animations), std::move(completion));
 }
 
-void View::animateWithDuration(double duration, double delay, unsigned options,
-                                                               std::function<void()> animations,
-                                                               std::function<void(bool)> completion) {
+void View::animateWithDuration(double duration, double delay, unsigned options, std::function<void()> animations,
+                               std::function<void(bool)> completion) {
     Animator::Block block;
     block.duration = duration;
     block.delay = delay;

@@ -268,8 +268,7 @@ TEST(TXTFlowSelection, WordsAtAPoint) {
     size_t latin = text->pageContent.find(u"Lectra");
     ASSERT_NE(plat::Str::npos, latin);
     plat::Point start, end;
-    auto word = engine->getWordByPoint(
-        page, TxtMiddleOf(*text, static_cast<int64_t>(latin + 2)), &start, &end, false);
+    auto word = engine->getWordByPoint(page, TxtMiddleOf(*text, static_cast<int64_t>(latin + 2)), &start, &end, false);
     ASSERT_TRUE(word);
     EXPECT_EQ(u"Lectra", word->strContent());
     ASSERT_EQ(1u, word->textRectArray()->size());
@@ -280,8 +279,8 @@ TEST(TXTFlowSelection, WordsAtAPoint) {
     // Chinese: the segmenter's word around the touched character.
     size_t reader = text->pageContent.find(u"阅读器看书");
     ASSERT_NE(plat::Str::npos, reader);
-    auto chinese = engine->getWordByPoint(
-        page, TxtMiddleOf(*text, static_cast<int64_t>(reader + 1)), &start, &end, false);
+    auto chinese =
+        engine->getWordByPoint(page, TxtMiddleOf(*text, static_cast<int64_t>(reader + 1)), &start, &end, false);
     ASSERT_TRUE(chinese);
     EXPECT_EQ(u"阅读器", chinese->strContent());
 

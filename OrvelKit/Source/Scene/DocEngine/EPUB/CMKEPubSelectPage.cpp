@@ -109,8 +109,8 @@ plat::Point EPubSelectCentre(const FixedTextInfo& c) {
 
 }  // namespace
 
-std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::getTextInfo(
-    IEPKPage* page, plat::Rect pageRect, double scale, plat::Point start, plat::Point end) {
+std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::getTextInfo(IEPKPage* page, plat::Rect pageRect, double scale,
+                                                                  plat::Point start, plat::Point end) {
     if (!page || !(scale > 0)) return nullptr;
     const __DK_BOX* rects = nullptr;
     const wchar_t* text = nullptr;
@@ -154,10 +154,10 @@ CMKEPubSelectPage::Link CMKEPubSelectPage::getLinkPageRectCurrentViewRectAtPoint
     return link;
 }
 
-std::shared_ptr<CMKPageTextObject>
-CMKEPubSelectPage::hitTestByLine(
-    int64_t page, plat::Rect pageRect, plat::Rect viewRect, plat::Point from, plat::Point to, plat::Point* start,
-    plat::Point* end) {
+std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::hitTestByLine(int64_t page, plat::Rect pageRect,
+                                                                    plat::Rect viewRect, plat::Point from,
+                                                                    plat::Point to, plat::Point* start,
+                                                                    plat::Point* end) {
     EPubSelectPageHold hold(erkBook_, nChapter_, page);
     const double s = EPubSelectScale(pageRect, viewRect);
     if (!hold.page() || s == 0) return nullptr;
@@ -169,8 +169,9 @@ CMKEPubSelectPage::hitTestByLine(
     return getTextInfo(hold.page(), pageRect, s, a, b);
 }
 
-std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::getSelectAll(
-    int64_t page, plat::Rect pageRect, plat::Rect viewRect, plat::Point* start, plat::Point* end) {
+std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::getSelectAll(int64_t page, plat::Rect pageRect,
+                                                                   plat::Rect viewRect, plat::Point* start,
+                                                                   plat::Point* end) {
     EPubSelectPageHold hold(erkBook_, nChapter_, page);
     const double s = EPubSelectScale(pageRect, viewRect);
     if (!hold.page() || s == 0) return nullptr;
@@ -190,9 +191,9 @@ std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::getSelectAll(
     return getTextInfo(hold.page(), pageRect, s, first, last);
 }
 
-std::shared_ptr<CMKPageTextObject>
-CMKEPubSelectPage::getWordByPointFixed(
-    int64_t page, plat::Rect pageRect, plat::Rect viewRect, plat::Point point, plat::Point* start, plat::Point* end) {
+std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::getWordByPointFixed(int64_t page, plat::Rect pageRect,
+                                                                          plat::Rect viewRect, plat::Point point,
+                                                                          plat::Point* start, plat::Point* end) {
     EPubSelectPageHold hold(erkBook_, nChapter_, page);
     const double s = EPubSelectScale(pageRect, viewRect);
     IEPKPage* kitPage = hold.page();

@@ -124,8 +124,8 @@ double CMKPDFSelectPage::intersectline(double a, double b, double c, double d) {
     return overlap > 0 ? overlap : 0;
 }
 
-std::shared_ptr<CMKPageTextObject> CMKPDFSelectPage::hitTestByLine(
-    int64_t pageNumber, plat::Rect pageRect, plat::Rect, double scale, plat::Point* start, plat::Point* end) {
+std::shared_ptr<CMKPageTextObject> CMKPDFSelectPage::hitTestByLine(int64_t pageNumber, plat::Rect pageRect, plat::Rect,
+                                                                   double scale, plat::Point* start, plat::Point* end) {
     if (!start || !end || !(scale > 0)) return nullptr;
     IDPKPage* page = PDFSelectGetPage(document_, pageNumber);
     if (!page) return nullptr;
@@ -136,13 +136,9 @@ std::shared_ptr<CMKPageTextObject> CMKPDFSelectPage::hitTestByLine(
     return PDFSelectCollect(document_, page, a, b, 1, pageRect, scale);
 }
 
-std::shared_ptr<CMKPageTextObject>
-CMKPDFSelectPage::getSelectAll(int64_t pageNumber,
-                                                                                         plat::Rect pageRect,
-                                                                                         plat::Rect, double scale,
-                                                                                         plat::Point,
-                                                                                         plat::Point* start,
-                                                                                         plat::Point* end) {
+std::shared_ptr<CMKPageTextObject> CMKPDFSelectPage::getSelectAll(int64_t pageNumber, plat::Rect pageRect, plat::Rect,
+                                                                  double scale, plat::Point, plat::Point* start,
+                                                                  plat::Point* end) {
     if (!(scale > 0)) return nullptr;
     IDPKPage* page = PDFSelectGetPage(document_, pageNumber);
     if (!page) return nullptr;
@@ -153,10 +149,9 @@ CMKPDFSelectPage::getSelectAll(int64_t pageNumber,
     return PDFSelectCollect(document_, page, a, b, 2, pageRect, scale);
 }
 
-std::shared_ptr<CMKPageTextObject>
-CMKPDFSelectPage::getWordByPointFixed(
-    int64_t pageNumber, plat::Rect pageRect, plat::Rect, double scale, plat::Point touch, plat::Point* start,
-    plat::Point* end) {
+std::shared_ptr<CMKPageTextObject> CMKPDFSelectPage::getWordByPointFixed(int64_t pageNumber, plat::Rect pageRect,
+                                                                         plat::Rect, double scale, plat::Point touch,
+                                                                         plat::Point* start, plat::Point* end) {
     if (!(scale > 0)) return nullptr;
     IDPKPage* page = PDFSelectGetPage(document_, pageNumber);
     if (!page) return nullptr;

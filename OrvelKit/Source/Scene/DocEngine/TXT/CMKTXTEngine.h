@@ -89,10 +89,8 @@ public:
     // then fills each empty slot: a renderer set up from the settings, its
     // processor, and a flow over them. The page-break run calls it with
     // empty slots of its own. 1 or 0.
-    int32_t openBookfromPath(const plat::Str& path,
-                                                                          ISimpleBlockProcessor** processor,
-                                                                          IXEKTextRenderer** renderer,
-                                                                          std::shared_ptr<CMKTXTFlow>* strategy);
+    int32_t openBookfromPath(const plat::Str& path, ISimpleBlockProcessor** processor, IXEKTextRenderer** renderer,
+                             std::shared_ptr<CMKTXTFlow>* strategy);
     bool closeBook() override;
     bool hasOpenedDoc() const;
 
@@ -267,9 +265,8 @@ private:
     // Fills each empty slot: a renderer set up from the settings, its
     // processor, and a flow over them. False when no renderer or processor
     // could be made.
-    bool prepareTextLayout(ISimpleBlockProcessor** processor,
-                                                                        IXEKTextRenderer** renderer,
-                                                                        std::shared_ptr<CMKTXTFlow>* strategy);
+    bool prepareTextLayout(ISimpleBlockProcessor** processor, IXEKTextRenderer** renderer,
+                           std::shared_ptr<CMKTXTFlow>* strategy);
     // Makes the flow current at the scale and takes the typography from the
     // settings.
     void useFlowWithScale(const std::shared_ptr<CMKTXTFlow>& flow, double scale);

@@ -143,8 +143,7 @@ std::shared_ptr<const plat::Image> CMKTXTFlow::getPageImage(const PageData& page
     int64_t width = 0, height = 0;
     CMKDocEngineBuilder::PixelBuffer bytes = getPageImageBytesToWidthToHeight(pageData, &width, &height);
     if (!bytes) return nullptr;
-    return CMKDocEngineBuilder::generateBMPDatafromBytes(std::move(bytes), 0, 0, width,
-                                                                                   height);
+    return CMKDocEngineBuilder::generateBMPDatafromBytes(std::move(bytes), 0, 0, width, height);
 }
 
 bool CMKTXTFlow::renderPageWithDevWithPage(const __DK_BITMAPBUFFER_DEV* device, const CMKTXTPage* page) {
@@ -399,8 +398,8 @@ std::shared_ptr<CMKPageTextObject> CMKTXTFlow::selectTextToPageEndFromStart(cons
     return hitTestByLineFromStartToEnd(pageData, start, plat::Point{viewX(last.dRight), viewY(last.dBaseline)});
 }
 
-std::shared_ptr<CMKPageTextObject> CMKTXTFlow::getWordByPoint(
-    const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) {
+std::shared_ptr<CMKPageTextObject> CMKTXTFlow::getWordByPoint(const PageData& pageData, plat::Point point,
+                                                              plat::Point* start, plat::Point* end, bool selectAll) {
     auto page = TxtFlowPageOf(pageData);
     if (!page) return nullptr;
     double scale = TxtFlowScale();
