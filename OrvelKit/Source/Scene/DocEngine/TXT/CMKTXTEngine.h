@@ -85,6 +85,8 @@ public:
     // 1 opened, 0 not (no file, no renderer, no processor): nothing stays
     // open then.
     int32_t openBookfromPathWithCode(const plat::Str& path, const plat::Secret* password) override;
+    // The base's opening by path alone stays callable beside the overload below.
+    using CMKDocEngine::openBookfromPath;
     // Opens the file when the engine has none (length, coding, encoding),
     // then fills each empty slot: a renderer set up from the settings, its
     // processor, and a flow over them. The page-break run calls it with
