@@ -1,6 +1,6 @@
 // The byte side of plain-text books: decoding, byte counts of decoded
 // prefixes and line breaks per text coding.
-#include "Scene/DocEngine/TXT/CMKTXTCodec.h"
+#include "txt/CMKTXTCodec.h"
 
 #include <algorithm>
 #include <string>

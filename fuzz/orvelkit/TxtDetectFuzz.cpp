@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Scene/DocEngine/TXT/CMKTXTCodec.h"
+#include "txt/CMKTXTCodec.h"
 #include "Scene/DocEngine/TXT/CMKTXTEngine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

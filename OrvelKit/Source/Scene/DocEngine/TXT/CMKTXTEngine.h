@@ -33,7 +33,7 @@
 
 #include "Scene/DocEngine/CMKDocEngine.h"
 #include "Scene/DocEngine/TXT/CMKTXTBlock.h"
-#include "Scene/DocEngine/TXT/CMKTXTCodec.h"
+#include "txt/CMKTXTCodec.h"
 #include "core/Files.h"
 
 class CMKTXTFlow;

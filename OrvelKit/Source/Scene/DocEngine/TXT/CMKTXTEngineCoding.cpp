@@ -19,7 +19,7 @@ struct TxtBig5Cell {
 };
 
 constexpr TxtBig5Cell kTxtBig5Cells[] = {
-#include "Scene/DocEngine/TXT/CMKTXTBig5Weights.inc"
+#include "txt/CMKTXTBig5Weights.inc"
 };
 
 constexpr int kTxtBig5Rows = 94;
