@@ -1,12 +1,10 @@
 // Plain-text books whose bytes do not all decode: sequences that do not
 // decode read as U+FFFD in place, with page offsets, positions and search
-// offsets that still say where the text is; how much of a book's start
-// decodes, and the notice a book mostly undecodable starts with; and books
-// in encodings the engine does not detect, which show what decodes.
+// offsets that still say where the text is; the notice a book mostly
+// undecodable starts with; and books in encodings the engine does not
+// detect, which show what decodes. (The codec and the detection alone are
+// tested with the plain-text kit, tests/txt.)
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <random>
 
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/TXT/CMKTXTFlow.h"

@@ -1,6 +1,6 @@
-// The plain-text engine: encoding detection and opening, the reader's
-// settings reaching the processor, and paging forward and back over the
-// fixture books on a phone and a tablet.
+// The plain-text engine: opening, the reader's settings reaching the
+// processor, and paging forward and back over the fixture books on a phone
+// and a tablet.
 #include <gtest/gtest.h>
 
 #include <algorithm>

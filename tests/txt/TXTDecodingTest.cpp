@@ -1,3 +1,26 @@
+// The plain-text kit's decoding of bytes that do not all decode: each
+// sequence that does not decode reads as one U+FFFD in place, with the
+// bytes it stands for; how much of a book's start decodes; and the code
+// points decoded without the converter, which are the converter's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/Text.h"
+#include "support/TxtFixtures.h"
+#include "txt/CMKTXTCodec.h"
+#include "txt/TxtEncodingDetect.h"
+
+namespace {
+
+using namespace txttest;
+
+constexpr char16_t kReplacement = 0xFFFD;
+
 TEST(TXTDecoding, SequencesThatDoNotDecodeReadAsOneReplacementEach) {
     // What a UTF-8 decoder that replaces the longest start of a character
     // gives (as WHATWG's decoder and Python's "replace" do).
@@ -81,25 +104,25 @@ TEST(TXTDecoding, HowMuchOfABooksStartDecodes) {
         bool toTheEnd;
         int32_t readability;
     } rows[] = {
-        {"Russian in windows-1251 read as GB 18030", russian + russian, 1, true, CMKTXTEngine::kTextMostlyUndecodable},
-        {"random bytes", binary, 1, false, CMKTXTEngine::kTextMostlyUndecodable},
-        {"Chinese with one bad line in three", gb + "\x81 bad\n", 1, true, CMKTXTEngine::kTextReadable},
+        {"Russian in windows-1251 read as GB 18030", russian + russian, 1, true, TxtEncodingDetect::kTextMostlyUndecodable},
+        {"random bytes", binary, 1, false, TxtEncodingDetect::kTextMostlyUndecodable},
+        {"Chinese with one bad line in three", gb + "\x81 bad\n", 1, true, TxtEncodingDetect::kTextReadable},
         {"Chinese with two bad lines in three", gb.substr(0, gb.find('\n') + 1) + "\x81 bad\n\x81 bad\n", 1, true,
-         CMKTXTEngine::kTextMostlyUndecodable},
+         TxtEncodingDetect::kTextMostlyUndecodable},
         // Blank lines hold no text, good or bad.
-        {"bad lines between many blank ones", "\x81 x\n\n\n\n\nok\n\r\n \n", 1, true, CMKTXTEngine::kTextReadable},
-        {"nothing", "", 4, true, CMKTXTEngine::kTextEmpty},
-        {"blank lines only", " \r\n\t\n\n", 4, true, CMKTXTEngine::kTextEmpty},
-        {"UTF-16 blank lines only", std::string(" \0\n\0\r\0\n\0", 8), 3, true, CMKTXTEngine::kTextEmpty},
+        {"bad lines between many blank ones", "\x81 x\n\n\n\n\nok\n\r\n \n", 1, true, TxtEncodingDetect::kTextReadable},
+        {"nothing", "", 4, true, TxtEncodingDetect::kTextEmpty},
+        {"blank lines only", " \r\n\t\n\n", 4, true, TxtEncodingDetect::kTextEmpty},
+        {"UTF-16 blank lines only", std::string(" \0\n\0\r\0\n\0", 8), 3, true, TxtEncodingDetect::kTextEmpty},
         // A read that stops before the end: its last line may be cut, and
         // is judged only when it is the only one.
-        {"a line cut inside a character by the read", gb + gb.substr(0, 5), 1, false, CMKTXTEngine::kTextReadable},
-        {"one long line cut by the read", gb.substr(gb.find('\n') + 1, 7), 1, false, CMKTXTEngine::kTextReadable},
-        {"blank start of a longer book", "\n\n\n", 1, false, CMKTXTEngine::kTextReadable},
+        {"a line cut inside a character by the read", gb + gb.substr(0, 5), 1, false, TxtEncodingDetect::kTextReadable},
+        {"one long line cut by the read", gb.substr(gb.find('\n') + 1, 7), 1, false, TxtEncodingDetect::kTextReadable},
+        {"blank start of a longer book", "\n\n\n", 1, false, TxtEncodingDetect::kTextReadable},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.readability, CMKTXTEngine::readabilityOfText(row.bytes, 0, row.coding, row.toTheEnd));
+        EXPECT_EQ(row.readability, TxtEncodingDetect::readabilityOf(row.bytes, 0, row.coding, row.toTheEnd));
     }
 }
 
@@ -172,3 +195,5 @@ TEST(TXTDecoding, CodePointsDecodedWithoutTheConverterAreItsOwn) {
         expectSame(bytes, utf8 ? CMKTXTCodec::kCodingUTF8 : CMKTXTCodec::kCodingGB18030, false);
     }
 }
+
+}  // namespace

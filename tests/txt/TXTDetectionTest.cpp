@@ -1,3 +1,18 @@
+// The plain-text kit's encoding detection: marks and first bytes, the
+// fixture books and their Big5 scores.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "support/TxtFixtures.h"
+#include "txt/TxtEncodingDetect.h"
+
+namespace {
+
+using namespace txttest;
+
 std::string TxtBytes(std::initializer_list<int> bytes) {
     std::string out;
     for (int b : bytes) out.push_back(static_cast<char>(b));
@@ -37,13 +52,13 @@ TEST(TXTDetection, MarksAndFirstBytesDecideTheCoding) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.coding, CMKTXTEngine::textCodingOfHead(row.head));
+        EXPECT_EQ(row.coding, TxtEncodingDetect::codingOfHead(row.head));
     }
     // The strict test (which takes four-byte sequences) is consulted below
     // 100 bytes only; the rate test counts them for nothing.
     const std::string emoji = "\xF0\x9F\x98\x80";
-    EXPECT_EQ(4, CMKTXTEngine::textCodingOfHead(std::string(95, 'a') + emoji));
-    EXPECT_EQ(1, CMKTXTEngine::textCodingOfHead(std::string(96, 'a') + emoji));
+    EXPECT_EQ(4, TxtEncodingDetect::codingOfHead(std::string(95, 'a') + emoji));
+    EXPECT_EQ(1, TxtEncodingDetect::codingOfHead(std::string(96, 'a') + emoji));
 }
 
 TEST(TXTDetection, FixtureBooksAndTheirBig5Scores) {
@@ -58,20 +73,22 @@ TEST(TXTDetection, FixtureBooksAndTheirBig5Scores) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
-        std::string head = TxtReadFile(TxtFixture(row.file)).substr(0, CMKTXTEngine::kDetectionReadOnBytes);
-        EXPECT_EQ(row.coding, CMKTXTEngine::textCodingOfHead(head));
+        std::string head = TxtReadFile(TxtFixture(row.file)).substr(0, TxtEncodingDetect::kDetectionReadOnBytes);
+        EXPECT_EQ(row.coding, TxtEncodingDetect::codingOfHead(head));
     }
     // The same traditional text in both encodings lies on both sides of
     // the threshold, with room.
     auto score = [](const char* file) {
-        std::string head = TxtReadFile(TxtFixture(file)).substr(0, CMKTXTEngine::kDetectionBytes);
-        return CMKTXTEngine::BIG5ProbabilityWithLength(reinterpret_cast<const uint8_t*>(head.data()), head.size());
+        std::string head = TxtReadFile(TxtFixture(file)).substr(0, TxtEncodingDetect::kDetectionBytes);
+        return TxtEncodingDetect::big5Score(reinterpret_cast<const uint8_t*>(head.data()), head.size());
     };
-    EXPECT_GE(score("mountain-big5.txt"), CMKTXTEngine::kBig5Threshold + 3);
-    EXPECT_LT(score("mountain-gb18030.txt"), CMKTXTEngine::kBig5Threshold - 3);
-    EXPECT_LT(score("river-gb18030.txt"), CMKTXTEngine::kBig5Threshold - 3);
+    EXPECT_GE(score("mountain-big5.txt"), TxtEncodingDetect::kBig5Threshold + 3);
+    EXPECT_LT(score("mountain-gb18030.txt"), TxtEncodingDetect::kBig5Threshold - 3);
+    EXPECT_LT(score("river-gb18030.txt"), TxtEncodingDetect::kBig5Threshold - 3);
     // The table's fixed head and its empty last cell.
-    EXPECT_EQ(600, CMKTXTEngine::big5Weight(0xAA, 0xBA));
-    EXPECT_EQ(593, CMKTXTEngine::big5Weight(0xA6, 0x62));
-    EXPECT_EQ(0, CMKTXTEngine::big5Weight(0xA4, 0xB6));
+    EXPECT_EQ(600, TxtEncodingDetect::big5Weight(0xAA, 0xBA));
+    EXPECT_EQ(593, TxtEncodingDetect::big5Weight(0xA6, 0x62));
+    EXPECT_EQ(0, TxtEncodingDetect::big5Weight(0xA4, 0xB6));
 }
+
+}  // namespace
