@@ -40,6 +40,7 @@ LIBRARIES = [
     ("engine/drux", "lectra_drux", 45),
     ("engine/pdf", "lectra_pdf", 45),
     ("engine/epub", "lectra_epub", 45),
+    ("engine/txt", "lectra_txt", 45),
     ("OrvelKit", "lectra_orvelkit", 50),
     ("Ferrylink/service", "lectra_ferrylink", 60),
     ("Ferrylink/screens", "lectra_ferrylink_screens", 65),
