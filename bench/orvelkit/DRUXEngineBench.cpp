@@ -28,11 +28,11 @@
 
 #include "DRUXLetterBook.h"
 #include "DRUXReflowBook.h"
-#include "Director/OrvelKit.h"
+#include "orvelkit/OrvelKit.h"
 #include "DruxPageRender.h"
 #include "Scene/DocEngine/CMKDocPageData.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"

@@ -15,7 +15,7 @@
 #include "Scene/CMKDocController.h"
 #include "Scene/CMKDocView.h"
 #include "Scene/DocEngine/TXT/CMKTXTEngine.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"

@@ -11,7 +11,7 @@
 
 #include "Scene/DocEngine/CMKDocEngine.h"
 #include "Scene/DocEngine/PDF/CMKPDFEngine.h"
-#include "Shared/CMKKitStartup.h"
+#include "director/CMKKitStartup.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"

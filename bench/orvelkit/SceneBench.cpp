@@ -30,14 +30,14 @@
 #include <string>
 
 #include "DRUXLetterBook.h"
-#include "Director/OrvelKit.h"
+#include "orvelkit/OrvelKit.h"
 #include "EngineKits.h"
 #include "PdfGen.h"
-#include "Scene/CMKScene.h"
+#include "scene/CMKScene.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocPageData.h"
 #include "Scene/ScrollToNextRectObject.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"

@@ -29,7 +29,7 @@
 #include "Scene/DocEngine/TXT/CMKTXTCatalog.h"
 #include "Scene/DocEngine/TXT/CMKTXTEngine.h"
 #include "Scene/DocEngine/TXT/CMKTXTPage.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"

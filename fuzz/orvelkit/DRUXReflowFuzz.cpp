@@ -25,7 +25,7 @@
 #include "Scene/DocEngine/CMKDocPageData.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXFlow.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Runtime.h"

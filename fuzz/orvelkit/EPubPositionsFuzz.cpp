@@ -13,7 +13,7 @@
 
 #include "EPubEngineFuzzState.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "../pdf/PdfFuzzLimits.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
-#include "Shared/CMKKitStartup.h"
+#include "director/CMKKitStartup.h"
 #include "core/Env.h"
 #include "core/Secret.h"
 #include "core/Text.h"

@@ -23,8 +23,8 @@
 
 #include "../pdf/PdfFuzzLimits.h"
 #include "EngineKits.h"
-#include "Shared/CMKKitStartup.h"
-#include "Shared/CMKSettingData.h"
+#include "director/CMKKitStartup.h"
+#include "shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"

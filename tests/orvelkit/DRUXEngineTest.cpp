@@ -12,7 +12,7 @@
 #include "DocEngineTestSupport.h"
 #include "DruxGenSecurity.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXFixed.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "testkit/Harness.h"
 

@@ -18,7 +18,7 @@
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXFlow.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "drux/core/kit/XEKEnumerators.h"
 #include "drux/pages/XPLPage.h"

@@ -18,7 +18,7 @@
 #include "Scene/DocEngine/DRUX/CMKDRUXFlow.h"
 #include "DocEngineTestSupport.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "testkit/Harness.h"
 

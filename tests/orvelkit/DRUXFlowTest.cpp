@@ -17,7 +17,7 @@
 #include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXFlow.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "drux/text/XPLPieceStyle.h"
 #include "drux/text/XPLStyleTable.h"

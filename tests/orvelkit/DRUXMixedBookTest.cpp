@@ -14,7 +14,7 @@
 #include "DRUXMixedBook.h"
 #include "DocEngineTestSupport.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "testkit/Harness.h"
 

@@ -20,7 +20,7 @@
 #include "DocEngineTestSupport.h"
 #include "DruxGen.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "drux/core/kit/XEKEnumerators.h"
 #include "drux/pages/XPLPage.h"

@@ -10,7 +10,7 @@
 #include "Scene/CMKBitMap.h"
 #include "Scene/CMKPageObject.h"
 #include "Scene/DocEngine/CMKDocEngineBuilder.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "render/DKBitmapBuffer.h"
 #include "render/OutputSystemFactory.h"
 #include "testkit/Harness.h"

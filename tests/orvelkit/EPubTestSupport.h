@@ -17,7 +17,7 @@
 #include "Scene/DocEngine/CMKDocPageData.h"
 #include "Scene/DocEngine/EPUB/CMKEPubEngine.h"
 #include "Scene/DocEngine/EPUB/CMKEPubPage.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Text.h"
 #include "testkit/Harness.h"

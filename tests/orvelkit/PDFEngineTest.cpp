@@ -16,7 +16,7 @@
 #include "Scene/DocEngine/PDF/CMKPDFEngine.h"
 #include "Scene/DocEngine/PDF/CMKPDFSelectPage.h"
 #include "Scene/DocEngine/PDF/COVKFileOP.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "render/IFontManager.h"
 #include "testkit/Harness.h"
 

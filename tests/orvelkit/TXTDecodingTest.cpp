@@ -10,7 +10,7 @@
 
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/TXT/CMKTXTFlow.h"
-#include "Shared/CMKLocalized.h"
+#include "shared/CMKLocalized.h"
 #include "TXTTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "Director/OrvelKit.h"
+#include "orvelkit/OrvelKit.h"
 #include "EngineKits.h"
 #include "core/Env.h"
 

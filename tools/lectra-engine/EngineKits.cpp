@@ -16,7 +16,7 @@
 #include <string>
 #include <system_error>
 
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"

@@ -75,13 +75,13 @@
 #include <utility>
 #include <vector>
 
-#include "Director/CMKDirector.h"
+#include "director/CMKDirector.h"
 #include "EngineKits.h"
 #include "Scene/AnnNoteView.h"
 #include "Scene/AnnotationViewController.h"
 #include "ReadAnnotations.h"
 #include "ReadDatabase.h"
-#include "Scene/CMKScene.h"
+#include "scene/CMKScene.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "core/Device.h"
 #include "core/Env.h"

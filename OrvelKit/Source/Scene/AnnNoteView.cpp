@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Shared/CMKLocalized.h"
+#include "shared/CMKLocalized.h"
 #include "core/Device.h"
 #include "core/Files.h"
 #include "ui/Draw.h"

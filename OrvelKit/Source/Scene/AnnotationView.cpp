@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "Shared/CMKLocalized.h"
-#include "Shared/CMKScreen.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKLocalized.h"
+#include "shared/CMKScreen.h"
+#include "shared/CMKSettingData.h"
 #include "core/Assert.h"
 #include "core/Device.h"
 #include "core/Files.h"

@@ -11,7 +11,7 @@
 #include "Scene/CMKSelectionController.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
-#include "Shared/CMKLocalized.h"
+#include "shared/CMKLocalized.h"
 #include "core/Device.h"
 #include "core/Files.h"
 #include "core/Runtime.h"

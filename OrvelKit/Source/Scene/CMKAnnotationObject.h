@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "Scene/CMKPageObject.h"
-#include "Shared/CMKProperty.h"
+#include "shared/CMKProperty.h"
 #include "ui/Draw.h"
 
 // Annotation kinds (CMKAnnotationObject::nType); 2 is not used, 0 is the

@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "Shared/CMKScreen.h"
+#include "shared/CMKScreen.h"
 #include "core/Env.h"
 #include "core/Threads.h"
 

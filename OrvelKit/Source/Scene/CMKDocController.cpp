@@ -7,7 +7,7 @@
 #include <cmath>
 #include "Scene/CMKBitMap.h"
 #include "Scene/CMKLock.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "core/Runtime.h"
 #include "ui/Controls.h"

@@ -10,8 +10,8 @@
 #include <cmath>
 #include "Scene/AnnNoteView.h"
 #include "Scene/CMKDocController.h"
-#include "Shared/CMKSettingData.h"
-#include "Shared/OrvelKitAnnObjectStyle.h"
+#include "shared/CMKSettingData.h"
+#include "orvelkit/OrvelKitAnnObjectStyle.h"
 #include "core/Device.h"
 #include "core/Runtime.h"
 

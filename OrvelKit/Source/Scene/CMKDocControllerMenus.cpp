@@ -7,8 +7,8 @@
 #include "Scene/CMKDocController.h"
 #include "Scene/CMKPDFAnnotation.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Shared/CMKLocalized.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKLocalized.h"
+#include "shared/CMKSettingData.h"
 #include "ui/Controls.h"
 
 namespace {

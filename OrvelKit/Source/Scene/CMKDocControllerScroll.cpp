@@ -5,8 +5,8 @@
 #include <cmath>
 #include "Scene/CMKDocController.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Shared/CMKLocalized.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKLocalized.h"
+#include "shared/CMKSettingData.h"
 #include "tk/Alert.h"
 #include "ui/Controls.h"
 #include "ui/Web.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 #include "Scene/CMKDocController.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "core/Runtime.h"
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Shared/CMKProperty.h"
+#include "shared/CMKProperty.h"
 #include "core/Runtime.h"
 #include "core/Value.h"
 

@@ -8,7 +8,7 @@
 #include "Scene/ScrollToNextRectObject.h"
 #include "core/Runtime.h"
 #include "ui/View.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "Scene/CMKReadingReflowDocView.h"
 #include "Scene/CMKDocController.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Runtime.h"
 
 void CMKReadingReflowDocView::initLayout() {

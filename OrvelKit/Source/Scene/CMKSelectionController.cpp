@@ -6,7 +6,7 @@
 #include "Scene/CMKDocView.h"
 #include "Scene/CMKSearchResultView.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
-#include "Shared/CMKLocalized.h"
+#include "shared/CMKLocalized.h"
 #include "core/Assert.h"
 #include "core/Files.h"
 #include "ui/Controls.h"

@@ -1,6 +1,6 @@
 #include "Scene/CMKSelectionView.h"
 
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "core/Text.h"
 #include "ui/Draw.h"

@@ -1,6 +1,6 @@
 #include "Scene/MagnifyView.h"
 
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Text.h"
 #include "ui/Draw.h"
 

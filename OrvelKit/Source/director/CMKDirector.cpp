@@ -1,9 +1,9 @@
-#include "Director/CMKDirector.h"
+#include "director/CMKDirector.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "Scene/CMKScene.h"
+#include "scene/CMKScene.h"
 #include "core/Assert.h"
 #include "core/Env.h"
 

@@ -1,9 +1,9 @@
 // The kits' start-up and shut-down.
-#include "Shared/CMKKitStartup.h"
+#include "director/CMKKitStartup.h"
 
 #include <string>
 
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Files.h"
 #include "core/Text.h"
 #include "pdf/document/PdfKit.h"

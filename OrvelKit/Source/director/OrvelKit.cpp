@@ -1,13 +1,13 @@
 // The SDK's start-up, font registration and shut-down.
-#include "Director/OrvelKit.h"
+#include "orvelkit/OrvelKit.h"
 
-#include "Director/CMKDirector.h"
+#include "director/CMKDirector.h"
 
 #include <map>
 #include <optional>
 
-#include "Shared/CMKSettingData.h"
-#include "Shared/ZFont.h"
+#include "shared/CMKSettingData.h"
+#include "shared/ZFont.h"
 #include "core/Files.h"
 #include "core/Runtime.h"
 #include "core/Text.h"

@@ -1,8 +1,8 @@
 // The document facade: a pre-opened engine for a book's cover and
 // information.
-#include "Director/OrvelKitDoc.h"
+#include "orvelkit/OrvelKitDoc.h"
 
-#include "Director/OrvelKitDocInfo.h"
+#include "orvelkit/OrvelKitDocInfo.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
 #include "Scene/DocEngine/CMKDocEngineBuilder.h"

@@ -1,9 +1,9 @@
-#include "Director/OrvelKitScene.h"
+#include "orvelkit/OrvelKitScene.h"
 
 #include <utility>
 
-#include "Director/CMKDirector.h"
-#include "Scene/CMKScene.h"
+#include "director/CMKDirector.h"
+#include "scene/CMKScene.h"
 #include "core/Assert.h"
 
 std::shared_ptr<OrvelKitScene> OrvelKitScene::create() { return std::shared_ptr<OrvelKitScene>(new OrvelKitScene()); }

@@ -1,12 +1,12 @@
 // The class-level setters of the reader's settings.
-#include "Director/OrvelKitSetting.h"
+#include "orvelkit/OrvelKitSetting.h"
 
 #include <string>
 
-#include "Director/OrvelKitViewBackground.h"
+#include "orvelkit/OrvelKitViewBackground.h"
 #include "Scene/CMKDataBase.h"
-#include "Shared/CMKSettingData.h"
-#include "Shared/OrvelKitAnnObjectStyle.h"
+#include "shared/CMKSettingData.h"
+#include "orvelkit/OrvelKitAnnObjectStyle.h"
 #include "core/Text.h"
 #include "drux/core/kit/DruxKit.h"
 #include "pdf/document/PdfKit.h"

@@ -1,14 +1,14 @@
-#include "Scene/CMKScene.h"
+#include "scene/CMKScene.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "Director/CMKDirector.h"
+#include "director/CMKDirector.h"
 #include "Scene/CMKLock.h"
 #include "Scene/ScrollToNextRectObject.h"
-#include "Shared/CMKLocalized.h"
-#include "Shared/CMKSettingData.h"
-#include "Shared/OrvelKitAnnObjectStyle.h"
+#include "shared/CMKLocalized.h"
+#include "shared/CMKSettingData.h"
+#include "orvelkit/OrvelKitAnnObjectStyle.h"
 #include "core/Assert.h"
 #include "core/Device.h"
 #include "core/Files.h"

@@ -41,7 +41,7 @@
 #include "Scene/CMKReadingFixedDocView.h"
 #include "Scene/CMKReadingReflowDocView.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
-#include "Scene/OrvelKitSceneDelegate.h"
+#include "orvelkit/OrvelKitSceneDelegate.h"
 #include "core/Runtime.h"
 #include "core/Secret.h"
 #include "core/Threads.h"

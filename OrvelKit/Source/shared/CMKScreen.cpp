@@ -1,5 +1,5 @@
 // The main screen's scale and bounds from the device profile.
-#include "Shared/CMKScreen.h"
+#include "shared/CMKScreen.h"
 
 #include <cmath>
 

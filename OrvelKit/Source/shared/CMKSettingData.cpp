@@ -1,10 +1,10 @@
 // The shared reader settings and their device defaults.
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 
 #include <cfloat>
 #include <cmath>
 
-#include "Shared/CMKScreen.h"
+#include "shared/CMKScreen.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"

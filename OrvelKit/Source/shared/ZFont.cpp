@@ -1,5 +1,5 @@
 // Font display names from the font's name table.
-#include "Shared/ZFont.h"
+#include "shared/ZFont.h"
 
 #include "core/Assert.h"
 #include "core/Text.h"

@@ -36,9 +36,9 @@
 #include <optional>
 #include <string>
 
-#include "Director/OrvelKitCropsInfo.h"
-#include "Director/OrvelKitView.h"
-#include "Scene/OrvelKitSceneDelegate.h"
+#include "orvelkit/OrvelKitCropsInfo.h"
+#include "orvelkit/OrvelKitView.h"
+#include "orvelkit/OrvelKitSceneDelegate.h"
 #include "core/Geometry.h"
 #include "core/Runtime.h"
 #include "core/Secret.h"

@@ -26,7 +26,7 @@
 #include "testkit/Probe.h"
 #include "ui/Draw.h"
 #include "Scene/AnnotationViewController.h"
-#include "Scene/CMKScene.h"
+#include "scene/CMKScene.h"
 #include "core/Text.h"
 
 namespace readingcontents_test {

@@ -16,7 +16,7 @@
 
 #include "ReadingScreenHarness.h"
 #include "Scene/CMKDocView.h"
-#include "Scene/CMKScene.h"
+#include "scene/CMKScene.h"
 #include "Scene/CMKSearchResultView.h"
 #include "core/Files.h"
 #include "core/Text.h"

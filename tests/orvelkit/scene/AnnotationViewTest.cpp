@@ -12,7 +12,7 @@
 
 #include "Scene/AnnNoteView.h"
 #include "Scene/AnnotationView.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "testkit/Harness.h"
 #include "testkit/Probe.h"
 #include "testkit/TouchDriver.h"

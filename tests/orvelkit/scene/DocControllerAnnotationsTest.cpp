@@ -16,8 +16,8 @@
 #include "Scene/AnnNoteView.h"
 #include "Scene/AnnotationView.h"
 #include "Scene/CMKDocAnnotation.h"
-#include "Shared/CMKSettingData.h"
-#include "Shared/OrvelKitAnnObjectStyle.h"
+#include "shared/CMKSettingData.h"
+#include "orvelkit/OrvelKitAnnObjectStyle.h"
 #include "testkit/Harness.h"
 
 namespace {

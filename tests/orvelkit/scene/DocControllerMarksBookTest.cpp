@@ -20,7 +20,7 @@
 #include "Scene/AnnotationViewCell.h"
 #include "Scene/AnnotationViewController.h"
 #include "Scene/CMKDRUXAnnotation.h"
-#include "Scene/CMKScene.h"
+#include "scene/CMKScene.h"
 #include "drux/core/kit/DruxKit.h"
 #include "testkit/Harness.h"
 #include "ui/Draw.h"

@@ -16,7 +16,7 @@
 #include "Scene/AnnotationView.h"
 #include "Scene/CMKDocAnnotation.h"
 #include "Scene/CMKPDFAnnotation.h"
-#include "Shared/CMKLocalized.h"
+#include "shared/CMKLocalized.h"
 #include "core/Env.h"
 #include "pdf/document/DLSaveFaults.h"
 #include "testkit/TouchDriver.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include "DocControllerTestSupport.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "testkit/Fakes.h"

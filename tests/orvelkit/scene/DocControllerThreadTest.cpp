@@ -12,7 +12,7 @@
 #include "DocControllerTestSupport.h"
 #include "Scene/CMKBitMap.h"
 #include "Scene/CMKLock.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "testkit/Harness.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 #include "DocControllerTestSupport.h"
 #include "Scene/CMKDocView.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "core/Runtime.h"
 #include "testkit/Harness.h"

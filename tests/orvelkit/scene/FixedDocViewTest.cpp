@@ -9,7 +9,7 @@
 #include "DocControllerTestSupport.h"
 #include "Scene/CMKReadingFixedDocView.h"
 #include "Scene/ScrollToNextRectObject.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "core/Runtime.h"
 #include "testkit/Harness.h"

@@ -9,7 +9,7 @@
 #include <vector>
 #include "DocControllerTestSupport.h"
 #include "Scene/CMKReadingReflowDocView.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "testkit/Harness.h"
 #include "ui/View.h"

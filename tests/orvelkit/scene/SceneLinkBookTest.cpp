@@ -9,7 +9,7 @@
 #include <string>
 
 #include "OrvelKitSceneSupport.h"
-#include "Scene/CMKScene.h"
+#include "scene/CMKScene.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/EPUB/CMKEPubPage.h"
 #include "testkit/Fakes.h"

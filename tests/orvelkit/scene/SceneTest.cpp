@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Director/CMKDirector.h"
+#include "director/CMKDirector.h"
 #include "SceneTestSupport.h"
-#include "Shared/OrvelKitAnnObjectStyle.h"
+#include "orvelkit/OrvelKitAnnObjectStyle.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "testkit/Probe.h"

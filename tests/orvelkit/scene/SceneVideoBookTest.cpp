@@ -12,7 +12,7 @@
 #include "../DocEngineTestSupport.h"
 #include "SceneTestSupport.h"
 #include "Scene/CMKMovieController.h"
-#include "Scene/CMKScene.h"
+#include "scene/CMKScene.h"
 #include "core/Files.h"
 #include "testkit/Harness.h"
 #include "testkit/TouchDriver.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "Scene/CMKBitMap.h"
-#include "Shared/CMKScreen.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKScreen.h"
+#include "shared/CMKSettingData.h"
 #include "core/Text.h"
 #include "render/DKBitmapBuffer.h"
 #include "ui/Draw.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "core/Geometry.h"
-#include "Shared/CMKProperty.h"
+#include "shared/CMKProperty.h"
 #include "core/Runtime.h"
 #include "drux/core/kit/XEKFlowTypes.h"
 #include "epub/layout/EKChapterLayout.h"

@@ -20,7 +20,7 @@
 #include "Scene/CMKPageObject.h"
 #include "Scene/DocEngine/CMKDocEngineBuilder.h"
 #include "Scene/DocEngine/CMKDocPageData.h"
-#include "Shared/CMKProperty.h"
+#include "shared/CMKProperty.h"
 #include "core/Geometry.h"
 #include "core/Value.h"
 

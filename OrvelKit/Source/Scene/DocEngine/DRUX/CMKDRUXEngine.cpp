@@ -9,7 +9,7 @@
 #include "Scene/DocEngine/DRUX/CMKDRUXCatalog.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXFixed.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXFlow.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Text.h"
 #include "drux/core/XEKDRUXFile.h"

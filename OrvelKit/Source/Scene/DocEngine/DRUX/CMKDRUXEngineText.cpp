@@ -12,7 +12,7 @@
 #include "Scene/DocEngine/DRUX/CMKDRUXFlow.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXTextPieces.h"
 #include "Scene/CMKDocAnnotation.h"
-#include "Shared/CMKScreen.h"
+#include "shared/CMKScreen.h"
 #include "core/Text.h"
 #include "drux/core/XEKIdentifiers.h"
 #include "drux/pages/XEKGraphicRef.h"

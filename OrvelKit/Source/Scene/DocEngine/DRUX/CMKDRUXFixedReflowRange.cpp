@@ -5,7 +5,7 @@
 #include "Scene/CMKLock.h"
 #include "Scene/DocEngine/CMKDocPageData.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXFixed.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "drux/text/structure/XPLStructureRoot.h"
 #include "render/DKBitmapBuffer.h"
 

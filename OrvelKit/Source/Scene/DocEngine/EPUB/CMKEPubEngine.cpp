@@ -11,7 +11,7 @@
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/EPUB/CMKEPubCatalog.h"
 #include "Scene/DocEngine/EPUB/CMKEPubPage.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "epub/book/EPKBook.h"
 #include "epub/book/EpubKit.h"
 #include "epub/package/EpubPackage.h"

@@ -10,7 +10,7 @@
 
 #include "Scene/CMKBitMap.h"
 #include "Scene/CMKLock.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Text.h"
 #include "epub/book/EPKBook.h"
 #include "epub/book/EpubKit.h"

@@ -4,9 +4,9 @@
 
 #include "Scene/CMKLock.h"
 #include "Scene/DocEngine/EPUB/CMKEPubPage.h"
-#include "Shared/CMKLocalized.h"
-#include "Shared/CMKScreen.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKLocalized.h"
+#include "shared/CMKScreen.h"
+#include "shared/CMKSettingData.h"
 #include "epub/book/EPKBook.h"
 #include "epub/container/EntryLoader.h"
 #include "epub/package/EpubPackage.h"

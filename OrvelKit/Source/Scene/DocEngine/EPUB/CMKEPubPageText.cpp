@@ -12,7 +12,7 @@
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/EPUB/CMKEPubPage.h"
 #include "Scene/DocEngine/EPUB/CMKEPubSelectPage.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Text.h"
 #include "epub/book/EPKBook.h"
 #include "epub/render/EPKPage.h"

@@ -6,7 +6,7 @@
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocEngineBuilder.h"
 #include "Scene/DocEngine/TXT/CMKTXTCodec.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Text.h"
 
 namespace {

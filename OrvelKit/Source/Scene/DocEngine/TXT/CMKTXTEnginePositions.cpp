@@ -8,7 +8,7 @@
 #include "Scene/DocEngine/TXT/CMKTXTEngine.h"
 #include "Scene/DocEngine/TXT/CMKTXTFlow.h"
 #include "Scene/DocEngine/TXT/CMKTXTPage.h"
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Text.h"
 #include "drux/core/kit/DruxKit.h"
 #include "drux/core/kit/XEKTextRenderer.h"
