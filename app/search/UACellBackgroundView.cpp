@@ -1,7 +1,7 @@
 // Drawing a settings-style row background.
 #include "search/UACellBackgroundView.h"
 
-#include "Scene/CMKCellBackgroundView.h"
+#include "views/CMKCellBackgroundView.h"
 
 namespace app::search {
 

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "Scene/AnnotationViewController.h"
+#include "controller/AnnotationViewController.h"
 #include "core/Files.h"
 #include "core/Notify.h"
 #include "core/Runtime.h"

@@ -14,8 +14,8 @@
 
 #include "PdfBenchBook.h"
 #include "PdfGen.h"
-#include "Scene/AnnotationViewController.h"
-#include "Scene/CMKSelectionController.h"
+#include "controller/AnnotationViewController.h"
+#include "controller/CMKSelectionController.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
 #include "Scene/DocEngine/PDF/CMKPDFEngine.h"

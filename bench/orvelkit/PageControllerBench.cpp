@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "Scene/CMKDocController.h"
-#include "Scene/CMKDocView.h"
+#include "controller/CMKDocController.h"
+#include "views/CMKDocView.h"
 #include "Scene/DocEngine/TXT/CMKTXTEngine.h"
 #include "shared/CMKSettingData.h"
 #include "core/Env.h"

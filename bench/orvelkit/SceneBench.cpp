@@ -36,7 +36,7 @@
 #include "scene/CMKScene.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocPageData.h"
-#include "Scene/ScrollToNextRectObject.h"
+#include "views/ScrollToNextRectObject.h"
 #include "shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "core/Env.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <set>
 
-#include "Scene/AnnotationViewCell.h"
-#include "Scene/AnnotationViewController.h"
+#include "views/AnnotationViewCell.h"
+#include "controller/AnnotationViewController.h"
 #include "Scene/CMKAnnotationObject.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocEngine.h"

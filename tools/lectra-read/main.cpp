@@ -77,8 +77,8 @@
 
 #include "director/CMKDirector.h"
 #include "EngineKits.h"
-#include "Scene/AnnNoteView.h"
-#include "Scene/AnnotationViewController.h"
+#include "views/AnnNoteView.h"
+#include "controller/AnnotationViewController.h"
 #include "ReadAnnotations.h"
 #include "ReadDatabase.h"
 #include "scene/CMKScene.h"

@@ -1,14 +1,14 @@
 // The annotation list screen: building it, gathering the sections, the rows
 // and their tinted images, choosing, edit mode and deletion.
-#include "Scene/AnnotationViewController.h"
+#include "controller/AnnotationViewController.h"
 
 #include <algorithm>
 #include <charconv>
 #include <string>
 
-#include "Scene/AnnotationViewCell.h"
+#include "views/AnnotationViewCell.h"
 #include "Scene/CMKPageObject.h"
-#include "Scene/CMKSelectionController.h"
+#include "controller/CMKSelectionController.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
 #include "shared/CMKLocalized.h"

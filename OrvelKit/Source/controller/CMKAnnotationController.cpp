@@ -1,12 +1,12 @@
-#include "Scene/CMKAnnotationController.h"
+#include "controller/CMKAnnotationController.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 
-#include "Scene/AnnNoteView.h"
-#include "Scene/CMKSelectionView.h"
-#include "Scene/MagnifyView.h"
+#include "views/AnnNoteView.h"
+#include "views/CMKSelectionView.h"
+#include "views/MagnifyView.h"
 #include "core/Device.h"
 #include "core/Text.h"
 

@@ -13,7 +13,7 @@
 #include <map>
 #include <memory>
 #include <vector>
-#include "Scene/AnnotationView.h"
+#include "views/AnnotationView.h"
 #include "Scene/CMKAnnotationObject.h"
 #include "core/Runtime.h"
 #include "core/Value.h"

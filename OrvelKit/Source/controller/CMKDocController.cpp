@@ -2,7 +2,7 @@
 // drawings. Scrolling, zooming, taps, video and positions are in
 // CMKDocControllerScroll.cpp; menus, switches, the annotation list and
 // bookmarks in CMKDocControllerMenus.cpp.
-#include "Scene/CMKDocController.h"
+#include "controller/CMKDocController.h"
 #include <algorithm>
 #include <cmath>
 #include "Scene/CMKBitMap.h"

@@ -8,8 +8,8 @@
 // engine for a page's marks there and has main place them, waiting for it
 // while it holds no lock.
 #include <cmath>
-#include "Scene/AnnNoteView.h"
-#include "Scene/CMKDocController.h"
+#include "views/AnnNoteView.h"
+#include "controller/CMKDocController.h"
 #include "shared/CMKSettingData.h"
 #include "orvelkit/OrvelKitAnnObjectStyle.h"
 #include "core/Device.h"

@@ -4,7 +4,7 @@
 // annotation views' menu targets, the switches the application sets, the
 // jump to an annotation chosen in the list, and the bookmark record of the
 // current page. All of it runs on the main thread.
-#include "Scene/CMKDocController.h"
+#include "controller/CMKDocController.h"
 #include "Scene/CMKPDFAnnotation.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "shared/CMKLocalized.h"

@@ -3,7 +3,7 @@
 // fixed layout's zoom state, taps, a page's video, and positions. All of it
 // runs on the main thread.
 #include <cmath>
-#include "Scene/CMKDocController.h"
+#include "controller/CMKDocController.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "shared/CMKLocalized.h"
 #include "shared/CMKSettingData.h"

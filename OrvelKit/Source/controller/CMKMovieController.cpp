@@ -1,4 +1,4 @@
-#include "Scene/CMKMovieController.h"
+#include "controller/CMKMovieController.h"
 #include <sys/stat.h>
 #include "core/Files.h"
 #include "ui/Controls.h"

@@ -1,10 +1,10 @@
-#include "Scene/CMKSelectionController.h"
+#include "controller/CMKSelectionController.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "Scene/CMKDocView.h"
-#include "Scene/CMKSearchResultView.h"
+#include "views/CMKDocView.h"
+#include "views/CMKSearchResultView.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
 #include "shared/CMKLocalized.h"
 #include "core/Assert.h"

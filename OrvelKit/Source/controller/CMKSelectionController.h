@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "Scene/CMKPageObject.h"
-#include "Scene/CMKSelectionTextController.h"
+#include "controller/CMKSelectionTextController.h"
 #include "core/Geometry.h"
 #include "core/Runtime.h"
 #include "core/Text.h"

@@ -1,4 +1,4 @@
-#include "Scene/CMKSelectionTextController.h"
+#include "controller/CMKSelectionTextController.h"
 
 #include "ui/Controls.h"
 

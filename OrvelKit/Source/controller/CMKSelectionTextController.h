@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "Scene/CMKDocPageView.h"
+#include "views/CMKDocPageView.h"
 #include "Scene/CMKPageObject.h"
-#include "Scene/CMKSelectionView.h"
-#include "Scene/MagnifyView.h"
+#include "views/CMKSelectionView.h"
+#include "views/MagnifyView.h"
 #include "core/Value.h"
 
 // The selection controller's side: every point in the page group view's

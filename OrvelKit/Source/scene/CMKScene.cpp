@@ -5,7 +5,7 @@
 
 #include "director/CMKDirector.h"
 #include "Scene/CMKLock.h"
-#include "Scene/ScrollToNextRectObject.h"
+#include "views/ScrollToNextRectObject.h"
 #include "shared/CMKLocalized.h"
 #include "shared/CMKSettingData.h"
 #include "orvelkit/OrvelKitAnnObjectStyle.h"

@@ -37,9 +37,9 @@
 #include <optional>
 #include <string>
 
-#include "Scene/CMKDocController.h"
-#include "Scene/CMKReadingFixedDocView.h"
-#include "Scene/CMKReadingReflowDocView.h"
+#include "controller/CMKDocController.h"
+#include "views/CMKReadingFixedDocView.h"
+#include "views/CMKReadingReflowDocView.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
 #include "orvelkit/OrvelKitSceneDelegate.h"
 #include "core/Runtime.h"

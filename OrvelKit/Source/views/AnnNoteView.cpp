@@ -1,4 +1,4 @@
-#include "Scene/AnnNoteView.h"
+#include "views/AnnNoteView.h"
 
 #include <cmath>
 

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "Scene/AnnotationView.h"
+#include "views/AnnotationView.h"
 #include "ui/Controls.h"
 
 // The closed note's icon: a button that draws a folded yellow sheet.

@@ -1,4 +1,4 @@
-#include "Scene/AnnotationView.h"
+#include "views/AnnotationView.h"
 
 #include <algorithm>
 #include <cmath>

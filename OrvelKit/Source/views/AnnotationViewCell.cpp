@@ -1,5 +1,5 @@
 // The annotation list's row.
-#include "Scene/AnnotationViewCell.h"
+#include "views/AnnotationViewCell.h"
 
 #include "core/Device.h"
 

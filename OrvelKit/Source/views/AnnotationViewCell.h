@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Scene/CMKCellBackgroundView.h"
+#include "views/CMKCellBackgroundView.h"
 #include "ui/Controls.h"
 
 class AnnotationViewCell : public plat::TableViewCell {

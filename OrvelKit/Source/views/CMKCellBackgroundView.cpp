@@ -1,5 +1,5 @@
 // Drawing a grouped list's row background.
-#include "Scene/CMKCellBackgroundView.h"
+#include "views/CMKCellBackgroundView.h"
 
 double CMKGroupedRowTop(plat::Rect bounds, int32_t position) {
     return position <= 1 ? bounds.minY() : bounds.minY() - 1;

@@ -1,4 +1,4 @@
-#include "Scene/CMKDocPageGroupView.h"
+#include "views/CMKDocPageGroupView.h"
 #include <algorithm>
 #include "core/Files.h"
 #include "ui/Draw.h"

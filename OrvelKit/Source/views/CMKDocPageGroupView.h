@@ -15,7 +15,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include "Scene/CMKDocPageView.h"
+#include "views/CMKDocPageView.h"
 #include "core/Geometry.h"
 #include "core/Threads.h"
 #include "ui/Controls.h"

@@ -1,4 +1,4 @@
-#include "Scene/CMKDocPageView.h"
+#include "views/CMKDocPageView.h"
 #include "core/Device.h"
 #include "ui/Draw.h"
 

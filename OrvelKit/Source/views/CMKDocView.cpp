@@ -1,9 +1,9 @@
-#include "Scene/CMKDocView.h"
+#include "views/CMKDocView.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
-#include "Scene/CMKDocController.h"
+#include "controller/CMKDocController.h"
 #include "shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "core/Runtime.h"

@@ -19,9 +19,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include "Scene/CMKDocPageGroupView.h"
-#include "Scene/CMKDocPageView.h"
-#include "Scene/CMKScrollView.h"
+#include "views/CMKDocPageGroupView.h"
+#include "views/CMKDocPageView.h"
+#include "views/CMKScrollView.h"
 #include "core/Geometry.h"
 #include "core/Threads.h"
 

@@ -1,6 +1,6 @@
-#include "Scene/CMKReadingFixedDocView.h"
+#include "views/CMKReadingFixedDocView.h"
 #include <algorithm>
-#include "Scene/CMKDocController.h"
+#include "controller/CMKDocController.h"
 #include "core/Runtime.h"
 
 void CMKReadingFixedDocView::initLayout() {

@@ -18,7 +18,7 @@
 // which run on the loading queue and hand their view changes to main.
 #pragma once
 #include <memory>
-#include "Scene/CMKDocView.h"
+#include "views/CMKDocView.h"
 #include "Scene/DocEngine/CMKOperation.h"
 
 class CMKDocController;

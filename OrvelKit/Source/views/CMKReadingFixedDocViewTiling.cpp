@@ -3,9 +3,9 @@
 // it for a page curl); when the turn ends the groups are re-tagged, so a
 // turned page is never drawn again; a drag that does not turn is undone.
 #include <algorithm>
-#include "Scene/CMKDocController.h"
-#include "Scene/CMKReadingFixedDocView.h"
-#include "Scene/ScrollToNextRectObject.h"
+#include "controller/CMKDocController.h"
+#include "views/CMKReadingFixedDocView.h"
+#include "views/ScrollToNextRectObject.h"
 #include "core/Runtime.h"
 #include "ui/View.h"
 #include "shared/CMKSettingData.h"

@@ -1,5 +1,5 @@
-#include "Scene/CMKReadingReflowDocView.h"
-#include "Scene/CMKDocController.h"
+#include "views/CMKReadingReflowDocView.h"
+#include "controller/CMKDocController.h"
 #include "shared/CMKSettingData.h"
 #include "core/Runtime.h"
 

@@ -17,7 +17,7 @@
 // Main thread only, except the preparations, as in the fixed-page view.
 #pragma once
 #include <memory>
-#include "Scene/CMKReadingFixedDocView.h"
+#include "views/CMKReadingFixedDocView.h"
 
 class CMKReadingReflowDocView : public CMKReadingFixedDocView {
 public:

@@ -1,4 +1,4 @@
-#include "Scene/CMKSearchResultView.h"
+#include "views/CMKSearchResultView.h"
 
 #include "core/Assert.h"
 #include "ui/Draw.h"

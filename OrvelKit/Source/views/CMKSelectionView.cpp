@@ -1,4 +1,4 @@
-#include "Scene/CMKSelectionView.h"
+#include "views/CMKSelectionView.h"
 
 #include "shared/CMKSettingData.h"
 #include "core/Device.h"

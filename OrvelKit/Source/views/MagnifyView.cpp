@@ -1,4 +1,4 @@
-#include "Scene/MagnifyView.h"
+#include "views/MagnifyView.h"
 
 #include "shared/CMKSettingData.h"
 #include "core/Text.h"

@@ -1,4 +1,4 @@
-#include "Scene/ScrollToNextRectObject.h"
+#include "views/ScrollToNextRectObject.h"
 #include <cmath>
 #include "ui/View.h"
 

@@ -1,6 +1,6 @@
 #include "shell/sdk/OrvelKitProxies.h"
 
-#include "Scene/AnnotationViewController.h"
+#include "controller/AnnotationViewController.h"
 #include "ui/Draw.h"
 
 namespace app::sdk {

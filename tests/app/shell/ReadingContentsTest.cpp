@@ -25,7 +25,7 @@
 #include "core/Device.h"
 #include "testkit/Probe.h"
 #include "ui/Draw.h"
-#include "Scene/AnnotationViewController.h"
+#include "controller/AnnotationViewController.h"
 #include "scene/CMKScene.h"
 #include "core/Text.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "director/CMKDirector.h"
-#include "Scene/CMKDocPageGroupView.h"
-#include "Scene/CMKDocPageView.h"
-#include "Scene/CMKDocView.h"
+#include "views/CMKDocPageGroupView.h"
+#include "views/CMKDocPageView.h"
+#include "views/CMKDocView.h"
 #include "scene/CMKScene.h"
 #include "app/shared/AppTestSupport.h"
 #include "core/Device.h"

@@ -14,7 +14,7 @@
 
 #include "AppPictures.h"
 #include "ReadingScreenHarness.h"
-#include "Scene/CMKSearchResultView.h"
+#include "views/CMKSearchResultView.h"
 #include "Scene/DocEngine/CMKDocPageData.h"
 #include "core/Device.h"
 #include "core/Text.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "Scene/AnnotationViewCell.h"
-#include "Scene/AnnotationViewController.h"
-#include "Scene/CMKCellBackgroundView.h"
+#include "views/AnnotationViewCell.h"
+#include "controller/AnnotationViewController.h"
+#include "views/CMKCellBackgroundView.h"
 #include "Scene/CMKPageObject.h"
 #include "core/Env.h"
 #include "core/Files.h"

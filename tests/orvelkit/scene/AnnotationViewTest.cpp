@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Scene/AnnNoteView.h"
-#include "Scene/AnnotationView.h"
+#include "views/AnnNoteView.h"
+#include "views/AnnotationView.h"
 #include "shared/CMKSettingData.h"
 #include "testkit/Harness.h"
 #include "testkit/Probe.h"

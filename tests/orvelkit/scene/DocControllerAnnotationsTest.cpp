@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "DocControllerTestSupport.h"
-#include "Scene/AnnNoteView.h"
-#include "Scene/AnnotationView.h"
+#include "views/AnnNoteView.h"
+#include "views/AnnotationView.h"
 #include "Scene/CMKDocAnnotation.h"
 #include "shared/CMKSettingData.h"
 #include "orvelkit/OrvelKitAnnObjectStyle.h"

@@ -13,7 +13,7 @@
 
 #include "../PDFEngineTestSupport.h"
 #include "SceneTestSupport.h"
-#include "Scene/AnnotationView.h"
+#include "views/AnnotationView.h"
 #include "Scene/CMKDocAnnotation.h"
 #include "Scene/CMKPDFAnnotation.h"
 #include "shared/CMKLocalized.h"

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "Scene/CMKDocController.h"
-#include "Scene/CMKDocView.h"
+#include "controller/CMKDocController.h"
+#include "views/CMKDocView.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
 #include "Scene/DocEngine/CMKDocStrategy.h"

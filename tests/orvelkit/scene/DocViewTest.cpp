@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "DocControllerTestSupport.h"
-#include "Scene/CMKDocView.h"
+#include "views/CMKDocView.h"
 #include "shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "core/Runtime.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 #include "DocControllerTestSupport.h"
-#include "Scene/CMKReadingReflowDocView.h"
+#include "views/CMKReadingReflowDocView.h"
 #include "shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "testkit/Harness.h"

@@ -11,7 +11,7 @@
 #include "../DRUXInfoBook.h"
 #include "../DocEngineTestSupport.h"
 #include "SceneTestSupport.h"
-#include "Scene/CMKMovieController.h"
+#include "controller/CMKMovieController.h"
 #include "scene/CMKScene.h"
 #include "core/Files.h"
 #include "testkit/Harness.h"

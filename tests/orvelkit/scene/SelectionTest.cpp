@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "Scene/CMKSearchResultView.h"
-#include "Scene/CMKSelectionController.h"
+#include "views/CMKSearchResultView.h"
+#include "controller/CMKSelectionController.h"
 #include "Scene/DocEngine/CMKDocStrategy.h"
 #include "testkit/Probe.h"
 #include "testkit/TouchDriver.h"
