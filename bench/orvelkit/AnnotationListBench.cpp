@@ -16,9 +16,9 @@
 #include "PdfGen.h"
 #include "controller/AnnotationViewController.h"
 #include "controller/CMKSelectionController.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/CMKDocEngine.h"
-#include "Scene/DocEngine/PDF/CMKPDFEngine.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/base/CMKDocEngine.h"
+#include "engines/pdf/CMKPDFEngine.h"
 
 namespace {
 

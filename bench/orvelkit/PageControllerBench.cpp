@@ -14,7 +14,7 @@
 
 #include "controller/CMKDocController.h"
 #include "views/CMKDocView.h"
-#include "Scene/DocEngine/TXT/CMKTXTEngine.h"
+#include "engines/txt/CMKTXTEngine.h"
 #include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Files.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "Scene/DocEngine/CMKDocEngine.h"
-#include "Scene/DocEngine/PDF/CMKPDFEngine.h"
+#include "engines/base/CMKDocEngine.h"
+#include "engines/pdf/CMKPDFEngine.h"
 #include "director/CMKKitStartup.h"
 #include "core/Env.h"
 #include "core/Files.h"

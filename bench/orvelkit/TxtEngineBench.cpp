@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "Scene/CMKSegmentor.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/TXT/CMKTXTCatalog.h"
-#include "Scene/DocEngine/TXT/CMKTXTEngine.h"
-#include "Scene/DocEngine/TXT/CMKTXTPage.h"
+#include "support/CMKSegmentor.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/txt/CMKTXTCatalog.h"
+#include "engines/txt/CMKTXTEngine.h"
+#include "engines/txt/CMKTXTPage.h"
 #include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Files.h"

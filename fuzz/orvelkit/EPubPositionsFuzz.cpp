@@ -12,7 +12,7 @@
 #include <string>
 
 #include "EPubEngineFuzzState.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "engines/base/CMKDocDictKeys.h"
 #include "shared/CMKSettingData.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Scene/DocEngine/TXT/CMKTXTCodec.h"
-#include "Scene/DocEngine/TXT/CMKTXTEngine.h"
+#include "engines/txt/CMKTXTEngine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 16)) return 0;

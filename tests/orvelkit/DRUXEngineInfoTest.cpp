@@ -17,8 +17,8 @@
 
 #include "DRUXInfoBook.h"
 #include "DocEngineTestSupport.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/drux/CMKDRUXEngine.h"
 #include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Files.h"

@@ -13,7 +13,7 @@
 
 #include "DRUXMixedBook.h"
 #include "DocEngineTestSupport.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
+#include "engines/drux/CMKDRUXEngine.h"
 #include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "testkit/Harness.h"

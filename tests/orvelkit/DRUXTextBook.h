@@ -19,7 +19,7 @@
 
 #include "DocEngineTestSupport.h"
 #include "DruxGen.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
+#include "engines/drux/CMKDRUXEngine.h"
 #include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "drux/core/kit/XEKEnumerators.h"

@@ -25,7 +25,7 @@
 #include "DruxGenSecurity.h"
 #include "PdfGen.h"
 #include "SampleBook.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "engines/base/CMKDocDictKeys.h"
 #include "shared/CMKSettingData.h"
 #include "core/Files.h"
 #include "support/StartedSdk.h"

@@ -14,7 +14,7 @@
 #include "orvelkit/OrvelKitSetting.h"
 #include "orvelkit/OrvelKitViewBackground.h"
 #include "DocEngineTestSupport.h"
-#include "Scene/CMKDataBase.h"
+#include "annotations/CMKDataBase.h"
 #include "shared/CMKSettingData.h"
 #include "orvelkit/OrvelKitAnnObjectStyle.h"
 #include "core/Text.h"

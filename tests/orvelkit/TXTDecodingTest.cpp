@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <random>
 
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/TXT/CMKTXTFlow.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/txt/CMKTXTFlow.h"
 #include "shared/CMKLocalized.h"
 #include "TXTTestSupport.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "DocEngineTestSupport.h"
-#include "Scene/DocEngine/TXT/CMKTXTEngine.h"
-#include "Scene/DocEngine/TXT/CMKTXTPage.h"
+#include "engines/txt/CMKTXTEngine.h"
+#include "engines/txt/CMKTXTPage.h"
 #include "shared/CMKScreen.h"
 #include "shared/CMKSettingData.h"
 #include "core/Env.h"

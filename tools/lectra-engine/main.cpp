@@ -53,9 +53,9 @@
 
 #include "orvelkit/OrvelKit.h"
 #include "EngineKits.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/CMKDocEngine.h"
-#include "Scene/DocEngine/CMKDocPageData.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/base/CMKDocEngine.h"
+#include "engines/base/CMKDocPageData.h"
 #include "shared/CMKScreen.h"
 #include "shared/CMKSettingData.h"
 #include "core/Device.h"

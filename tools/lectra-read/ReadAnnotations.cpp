@@ -8,9 +8,9 @@
 
 #include "views/AnnotationViewCell.h"
 #include "controller/AnnotationViewController.h"
-#include "Scene/CMKAnnotationObject.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/CMKDocEngine.h"
+#include "annotations/CMKAnnotationObject.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/base/CMKDocEngine.h"
 #include "core/Text.h"
 
 namespace {

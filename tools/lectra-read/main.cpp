@@ -82,7 +82,7 @@
 #include "ReadAnnotations.h"
 #include "ReadDatabase.h"
 #include "scene/CMKScene.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "engines/base/CMKDocDictKeys.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"

@@ -2,7 +2,7 @@
 // serialised without indentation, read with a parser that loads nothing
 // from outside, expands no entities and stops at a document type
 // declaration.
-#include "Scene/AnnotationParser.h"
+#include "annotations/AnnotationParser.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

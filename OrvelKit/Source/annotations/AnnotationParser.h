@@ -28,8 +28,8 @@
 #include <memory>
 #include <optional>
 
-#include "Scene/CMKAnnotationObject.h"
-#include "Scene/CMKPageObject.h"
+#include "annotations/CMKAnnotationObject.h"
+#include "annotations/CMKPageObject.h"
 #include "core/Value.h"
 #include "ui/Draw.h"
 

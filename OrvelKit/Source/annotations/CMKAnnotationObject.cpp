@@ -1,5 +1,5 @@
 // Annotation objects: initial values and the guarded setters.
-#include "Scene/CMKAnnotationObject.h"
+#include "annotations/CMKAnnotationObject.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "Scene/CMKPageObject.h"
+#include "annotations/CMKPageObject.h"
 #include "shared/CMKProperty.h"
 #include "ui/Draw.h"
 

@@ -2,7 +2,7 @@
 // connection: the hand-over, the book's file identifier, the table's drop
 // and create, inserts, updates and deletions by kind, and the reads that
 // turn rows back into annotation objects.
-#include "Scene/CMKDataBase.h"
+#include "annotations/CMKDataBase.h"
 
 #include <sqlite3.h>
 
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "Scene/AnnotationParser.h"
+#include "annotations/AnnotationParser.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"

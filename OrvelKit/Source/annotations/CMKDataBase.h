@@ -41,7 +41,7 @@
 #include <optional>
 #include <vector>
 
-#include "Scene/CMKAnnotationObject.h"
+#include "annotations/CMKAnnotationObject.h"
 #include "core/Runtime.h"
 #include "core/Threads.h"
 

@@ -1,5 +1,5 @@
 // Page-content objects and position records.
-#include "Scene/CMKPageObject.h"
+#include "annotations/CMKPageObject.h"
 
 CMKRefPosObject::CMKRefPosObject(uint64_t refID, uint64_t pageNumber, uint64_t objectElemIndex, uint64_t paraIndex,
                                  uint64_t elemIndex)

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "views/AnnotationViewCell.h"
-#include "Scene/CMKPageObject.h"
+#include "annotations/CMKPageObject.h"
 #include "controller/CMKSelectionController.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/CMKDocEngine.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/base/CMKDocEngine.h"
 #include "shared/CMKLocalized.h"
 #include "core/Device.h"
 #include "core/Files.h"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "Scene/CMKAnnotationObject.h"
+#include "annotations/CMKAnnotationObject.h"
 #include "ui/Controls.h"
 
 class AnnotationViewController;

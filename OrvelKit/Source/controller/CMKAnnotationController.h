@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 #include "views/AnnotationView.h"
-#include "Scene/CMKAnnotationObject.h"
+#include "annotations/CMKAnnotationObject.h"
 #include "core/Runtime.h"
 #include "core/Value.h"
 #include "ui/View.h"

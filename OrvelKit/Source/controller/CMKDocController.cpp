@@ -5,8 +5,8 @@
 #include "controller/CMKDocController.h"
 #include <algorithm>
 #include <cmath>
-#include "Scene/CMKBitMap.h"
-#include "Scene/CMKLock.h"
+#include "support/CMKBitMap.h"
+#include "support/CMKLock.h"
 #include "shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "core/Runtime.h"

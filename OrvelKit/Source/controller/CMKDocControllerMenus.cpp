@@ -5,8 +5,8 @@
 // jump to an annotation chosen in the list, and the bookmark record of the
 // current page. All of it runs on the main thread.
 #include "controller/CMKDocController.h"
-#include "Scene/CMKPDFAnnotation.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "engines/pdf/CMKPDFAnnotation.h"
+#include "engines/base/CMKDocDictKeys.h"
 #include "shared/CMKLocalized.h"
 #include "shared/CMKSettingData.h"
 #include "ui/Controls.h"

@@ -4,7 +4,7 @@
 // runs on the main thread.
 #include <cmath>
 #include "controller/CMKDocController.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "engines/base/CMKDocDictKeys.h"
 #include "shared/CMKLocalized.h"
 #include "shared/CMKSettingData.h"
 #include "tk/Alert.h"

@@ -5,7 +5,7 @@
 
 #include "views/CMKDocView.h"
 #include "views/CMKSearchResultView.h"
-#include "Scene/DocEngine/CMKDocEngine.h"
+#include "engines/base/CMKDocEngine.h"
 #include "shared/CMKLocalized.h"
 #include "core/Assert.h"
 #include "core/Files.h"

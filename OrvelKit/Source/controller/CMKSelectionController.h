@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-#include "Scene/CMKPageObject.h"
+#include "annotations/CMKPageObject.h"
 #include "controller/CMKSelectionTextController.h"
 #include "core/Geometry.h"
 #include "core/Runtime.h"

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "views/CMKDocPageView.h"
-#include "Scene/CMKPageObject.h"
+#include "annotations/CMKPageObject.h"
 #include "views/CMKSelectionView.h"
 #include "views/MagnifyView.h"
 #include "core/Value.h"

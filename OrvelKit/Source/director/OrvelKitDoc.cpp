@@ -3,10 +3,10 @@
 #include "orvelkit/OrvelKitDoc.h"
 
 #include "orvelkit/OrvelKitDocInfo.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/CMKDocEngine.h"
-#include "Scene/DocEngine/CMKDocEngineBuilder.h"
-#include "Scene/DocEngine/CMKDocPageData.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/base/CMKDocEngine.h"
+#include "engines/base/CMKDocEngineBuilder.h"
+#include "engines/base/CMKDocPageData.h"
 #include "ui/Draw.h"
 
 std::shared_ptr<OrvelKitDoc> OrvelKitDoc::create() { return std::shared_ptr<OrvelKitDoc>(new OrvelKitDoc()); }

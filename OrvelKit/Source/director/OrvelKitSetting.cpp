@@ -4,7 +4,7 @@
 #include <string>
 
 #include "orvelkit/OrvelKitViewBackground.h"
-#include "Scene/CMKDataBase.h"
+#include "annotations/CMKDataBase.h"
 #include "shared/CMKSettingData.h"
 #include "orvelkit/OrvelKitAnnObjectStyle.h"
 #include "core/Text.h"

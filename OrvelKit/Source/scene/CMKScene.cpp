@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "director/CMKDirector.h"
-#include "Scene/CMKLock.h"
+#include "support/CMKLock.h"
 #include "views/ScrollToNextRectObject.h"
 #include "shared/CMKLocalized.h"
 #include "shared/CMKSettingData.h"

@@ -40,7 +40,7 @@
 #include "controller/CMKDocController.h"
 #include "views/CMKReadingFixedDocView.h"
 #include "views/CMKReadingReflowDocView.h"
-#include "Scene/DocEngine/CMKDocEngine.h"
+#include "engines/base/CMKDocEngine.h"
 #include "orvelkit/OrvelKitSceneDelegate.h"
 #include "core/Runtime.h"
 #include "core/Secret.h"

@@ -1,5 +1,5 @@
 // The shared page bitmap behind its lock.
-#include "Scene/CMKBitMap.h"
+#include "support/CMKBitMap.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The SDK's render and EPUB locks, with the lock-order checks.
-#include "Scene/CMKLock.h"
+#include "support/CMKLock.h"
 
-#include "Scene/CMKBitMap.h"
+#include "support/CMKBitMap.h"
 
 namespace {
 thread_local bool t_cmkRenderLockHeld = false;

@@ -1,5 +1,5 @@
 // The queued operation that runs only while its delegate still wants it.
-#include "Scene/DocEngine/CMKOperation.h"
+#include "support/CMKOperation.h"
 #include <utility>
 #include "core/Runtime.h"
 #include "ui/View.h"

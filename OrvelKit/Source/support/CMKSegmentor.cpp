@@ -1,6 +1,6 @@
 // The word segmenter: dictionary word graph with the most probable path,
 // and a hidden Markov model for runs the dictionary lacks.
-#include "Scene/CMKSegmentor.h"
+#include "support/CMKSegmentor.h"
 
 #include <array>
 #include <charconv>

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "Scene/CMKAnnotationObject.h"
+#include "annotations/CMKAnnotationObject.h"
 #include "core/Value.h"
 #include "ui/Controls.h"
 #include "ui/View.h"

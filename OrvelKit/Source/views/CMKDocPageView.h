@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include "Scene/DocEngine/CMKDocPageData.h"
+#include "engines/base/CMKDocPageData.h"
 #include "core/Geometry.h"
 #include "ui/Controls.h"
 

@@ -19,7 +19,7 @@
 #pragma once
 #include <memory>
 #include "views/CMKDocView.h"
-#include "Scene/DocEngine/CMKOperation.h"
+#include "support/CMKOperation.h"
 
 class CMKDocController;
 

@@ -5,6 +5,6 @@
 // record, so the facade passes it on as it is.
 #pragma once
 
-#include "Scene/DocEngine/CMKDocPageData.h"
+#include "engines/base/CMKDocPageData.h"
 
 class OrvelKitCropsInfo : public CMKBookCropsInfo {};

@@ -15,7 +15,7 @@
 #include "AppPictures.h"
 #include "ReadingScreenHarness.h"
 #include "views/CMKSearchResultView.h"
-#include "Scene/DocEngine/CMKDocPageData.h"
+#include "engines/base/CMKDocPageData.h"
 #include "core/Device.h"
 #include "core/Text.h"
 #include "orvelkit/DRUXReflowBook.h"

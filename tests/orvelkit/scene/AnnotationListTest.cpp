@@ -17,7 +17,7 @@
 #include "views/AnnotationViewCell.h"
 #include "controller/AnnotationViewController.h"
 #include "views/CMKCellBackgroundView.h"
-#include "Scene/CMKPageObject.h"
+#include "annotations/CMKPageObject.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "testkit/TouchDriver.h"

@@ -15,7 +15,7 @@
 #include "DocControllerTestSupport.h"
 #include "views/AnnNoteView.h"
 #include "views/AnnotationView.h"
-#include "Scene/CMKDocAnnotation.h"
+#include "engines/base/CMKDocAnnotation.h"
 #include "shared/CMKSettingData.h"
 #include "orvelkit/OrvelKitAnnObjectStyle.h"
 #include "testkit/Harness.h"

@@ -19,7 +19,7 @@
 #include "SceneTestSupport.h"
 #include "views/AnnotationViewCell.h"
 #include "controller/AnnotationViewController.h"
-#include "Scene/CMKDRUXAnnotation.h"
+#include "engines/drux/CMKDRUXAnnotation.h"
 #include "scene/CMKScene.h"
 #include "drux/core/kit/DruxKit.h"
 #include "testkit/Harness.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 #include "DocControllerTestSupport.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "engines/base/CMKDocDictKeys.h"
 #include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Files.h"

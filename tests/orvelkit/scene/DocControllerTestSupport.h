@@ -14,9 +14,9 @@
 #include <vector>
 #include "controller/CMKDocController.h"
 #include "views/CMKDocView.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/CMKDocEngine.h"
-#include "Scene/DocEngine/CMKDocStrategy.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/base/CMKDocEngine.h"
+#include "engines/base/CMKDocStrategy.h"
 #include "core/Threads.h"
 #include "testkit/Harness.h"
 #include "ui/Draw.h"

@@ -10,8 +10,8 @@
 #include <memory>
 #include <thread>
 #include "DocControllerTestSupport.h"
-#include "Scene/CMKBitMap.h"
-#include "Scene/CMKLock.h"
+#include "support/CMKBitMap.h"
+#include "support/CMKLock.h"
 #include "shared/CMKSettingData.h"
 #include "testkit/Harness.h"
 

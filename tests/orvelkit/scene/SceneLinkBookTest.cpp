@@ -10,8 +10,8 @@
 
 #include "OrvelKitSceneSupport.h"
 #include "scene/CMKScene.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/EPUB/CMKEPubPage.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/epub/CMKEPubPage.h"
 #include "testkit/Fakes.h"
 #include "testkit/TouchDriver.h"
 #include "tk/Alert.h"

@@ -15,7 +15,7 @@
 
 #include "DocControllerTestSupport.h"
 #include "scene/CMKScene.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "engines/base/CMKDocDictKeys.h"
 #include "shared/CMKSettingData.h"
 #include "testkit/Harness.h"
 #include "ui/View.h"

@@ -13,7 +13,7 @@
 #include "SceneTestSupport.h"
 #include "views/CMKSearchResultView.h"
 #include "controller/CMKSelectionController.h"
-#include "Scene/DocEngine/CMKDocStrategy.h"
+#include "engines/base/CMKDocStrategy.h"
 #include "testkit/Probe.h"
 #include "testkit/TouchDriver.h"
 #include "core/Files.h"

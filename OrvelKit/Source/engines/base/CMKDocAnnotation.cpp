@@ -1,8 +1,8 @@
 // The generic annotation store, with its bookmarks in a property list per
 // book.
-#include "Scene/CMKDocAnnotation.h"
+#include "engines/base/CMKDocAnnotation.h"
 
-#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "engines/base/CMKDocDictKeys.h"
 #include "core/Files.h"
 #include "core/Text.h"
 

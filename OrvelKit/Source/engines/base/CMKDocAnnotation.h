@@ -22,8 +22,8 @@
 #include <optional>
 #include <string>
 
-#include "Scene/CMKAnnotationObject.h"
-#include "Scene/CMKPageObject.h"
+#include "annotations/CMKAnnotationObject.h"
+#include "annotations/CMKPageObject.h"
 #include "core/Value.h"
 
 class CMKDocAnnotation : public plat::Object {

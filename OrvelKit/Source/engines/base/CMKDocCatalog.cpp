@@ -1,6 +1,6 @@
 // The catalog base: the published entries and title table, their lookups,
 // and the stop flag of a build.
-#include "Scene/DocEngine/CMKDocCatalog.h"
+#include "engines/base/CMKDocCatalog.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,18 +1,18 @@
 // The engine base: the factory, kit strings, the base open and close, the
 // count of background work, positions, and the neutral answers the format
 // engines override.
-#include "Scene/DocEngine/CMKDocEngine.h"
+#include "engines/base/CMKDocEngine.h"
 
 #include <cstring>
 #include <string>
 
-#include "Scene/CMKBitMap.h"
-#include "Scene/CMKDocAnnotation.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
-#include "Scene/DocEngine/EPUB/CMKEPubEngine.h"
-#include "Scene/DocEngine/PDF/CMKPDFEngine.h"
-#include "Scene/DocEngine/TXT/CMKTXTEngine.h"
+#include "support/CMKBitMap.h"
+#include "engines/base/CMKDocAnnotation.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/drux/CMKDRUXEngine.h"
+#include "engines/epub/CMKEPubEngine.h"
+#include "engines/pdf/CMKPDFEngine.h"
+#include "engines/txt/CMKTXTEngine.h"
 #include "core/Text.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char32_t), "kit text is 32 bits a character");

@@ -29,12 +29,12 @@
 #include <optional>
 #include <string_view>
 
-#include "Scene/CMKAnnotationObject.h"
-#include "Scene/CMKPageObject.h"
-#include "Scene/DocEngine/CMKDocCatalog.h"
-#include "Scene/DocEngine/CMKDocEngineBuilder.h"
-#include "Scene/DocEngine/CMKDocPageData.h"
-#include "Scene/DocEngine/CMKDocStrategy.h"
+#include "annotations/CMKAnnotationObject.h"
+#include "annotations/CMKPageObject.h"
+#include "engines/base/CMKDocCatalog.h"
+#include "engines/base/CMKDocEngineBuilder.h"
+#include "engines/base/CMKDocPageData.h"
+#include "engines/base/CMKDocStrategy.h"
 #include "core/Secret.h"
 #include "core/Threads.h"
 #include "core/Value.h"

@@ -1,6 +1,6 @@
 // The engine's bookmarks and annotations, kept by its annotation store.
-#include "Scene/CMKDocAnnotation.h"
-#include "Scene/DocEngine/CMKDocEngine.h"
+#include "engines/base/CMKDocAnnotation.h"
+#include "engines/base/CMKDocEngine.h"
 
 bool CMKDocEngine::reflowIsCurrent() const { return currentStrategy_ && currentStrategy_ == flow_; }
 

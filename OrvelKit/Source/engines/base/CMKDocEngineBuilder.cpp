@@ -1,12 +1,12 @@
 // The engine builder: page images, render targets, backgrounds, page sizes,
 // kit strings and character classes.
-#include "Scene/DocEngine/CMKDocEngineBuilder.h"
+#include "engines/base/CMKDocEngineBuilder.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
-#include "Scene/CMKBitMap.h"
+#include "support/CMKBitMap.h"
 #include "shared/CMKScreen.h"
 #include "shared/CMKSettingData.h"
 #include "core/Text.h"

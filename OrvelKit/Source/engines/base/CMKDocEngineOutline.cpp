@@ -1,6 +1,6 @@
 // The engine's table of contents: the catalog, its build on the engine's
 // outline thread, and title lookups.
-#include "Scene/DocEngine/CMKDocEngine.h"
+#include "engines/base/CMKDocEngine.h"
 
 namespace {
 // The engine whose outline build runs on this thread, if any.

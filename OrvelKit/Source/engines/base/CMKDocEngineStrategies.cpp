@@ -1,6 +1,6 @@
 // The engine's requests of its current strategy, the scales and the switch
 // between the fixed and the reflow strategy.
-#include "Scene/DocEngine/CMKDocEngine.h"
+#include "engines/base/CMKDocEngine.h"
 
 std::shared_ptr<CMKPageTextObject> CMKDocEngine::hitTestByLineFromStartToEnd(const PageData& pageData,
                                                                               plat::Point start, plat::Point end) {

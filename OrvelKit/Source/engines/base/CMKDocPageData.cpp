@@ -1,5 +1,5 @@
 // Page data: construction by book type and the copy rules.
-#include "Scene/DocEngine/CMKDocPageData.h"
+#include "engines/base/CMKDocPageData.h"
 
 CMKDocPageData::CMKDocPageData() = default;
 CMKDocPageData::~CMKDocPageData() = default;

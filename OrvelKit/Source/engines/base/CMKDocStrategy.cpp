@@ -1,6 +1,6 @@
 // The strategy contract with its neutral answers, and the coordinate
 // conversions of the fixed and reflow bases.
-#include "Scene/DocEngine/CMKDocStrategy.h"
+#include "engines/base/CMKDocStrategy.h"
 
 #include <algorithm>
 #include <cmath>

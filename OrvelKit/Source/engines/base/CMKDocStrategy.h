@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "Scene/CMKPageObject.h"
-#include "Scene/DocEngine/CMKDocEngineBuilder.h"
-#include "Scene/DocEngine/CMKDocPageData.h"
+#include "annotations/CMKPageObject.h"
+#include "engines/base/CMKDocEngineBuilder.h"
+#include "engines/base/CMKDocPageData.h"
 #include "shared/CMKProperty.h"
 #include "core/Geometry.h"
 #include "core/Value.h"

@@ -1,13 +1,13 @@
 // The DRUX annotation store: the working table while the book is open, the
 // book's "ReadingData" part while it is closed.
-#include "Scene/CMKDRUXAnnotation.h"
+#include "engines/drux/CMKDRUXAnnotation.h"
 
 #include <algorithm>
 
-#include "Scene/AnnotationParser.h"
-#include "Scene/CMKDataBase.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/CMKDocEngine.h"
+#include "annotations/AnnotationParser.h"
+#include "annotations/CMKDataBase.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/base/CMKDocEngine.h"
 #include "core/Text.h"
 #include "drux/core/XEKDoc.h"
 #include "drux/core/XEKDocEditor.h"

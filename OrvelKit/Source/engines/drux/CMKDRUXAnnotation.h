@@ -36,7 +36,7 @@
 #include <optional>
 #include <vector>
 
-#include "Scene/CMKDocAnnotation.h"
+#include "engines/base/CMKDocAnnotation.h"
 
 class CMKDataBase;
 class CXPLStructureRoot;

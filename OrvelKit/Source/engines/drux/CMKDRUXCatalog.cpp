@@ -1,8 +1,8 @@
 // The DRUX book's table of contents: the outline walk and its page titles.
-#include "Scene/DocEngine/DRUX/CMKDRUXCatalog.h"
+#include "engines/drux/CMKDRUXCatalog.h"
 
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/CMKDocEngineBuilder.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/base/CMKDocEngineBuilder.h"
 #include "drux/core/XEKDoc.h"
 #include "drux/core/XEKIdentifiers.h"
 #include "drux/interactive/XEKActions.h"

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Scene/DocEngine/CMKDocCatalog.h"
+#include "engines/base/CMKDocCatalog.h"
 
 class IXEKDoc;
 class IXEKOutlineElem;

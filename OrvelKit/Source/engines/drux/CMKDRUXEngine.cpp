@@ -1,14 +1,14 @@
 // The DRUX engine's open, strategy choice, page holds and close through the
 // kit, and its catalog.
-#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
+#include "engines/drux/CMKDRUXEngine.h"
 
 #include <string>
 #include <vector>
 
-#include "Scene/CMKDRUXAnnotation.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXCatalog.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXFixed.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXFlow.h"
+#include "engines/drux/CMKDRUXAnnotation.h"
+#include "engines/drux/CMKDRUXCatalog.h"
+#include "engines/drux/CMKDRUXFixed.h"
+#include "engines/drux/CMKDRUXFlow.h"
 #include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Text.h"

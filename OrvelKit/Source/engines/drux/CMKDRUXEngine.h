@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Scene/DocEngine/CMKDocEngine.h"
+#include "engines/base/CMKDocEngine.h"
 #include "core/Threads.h"
 #include "drux/pages/XPLPageDistiller.h"
 #include "foundation/DKTypes.h"

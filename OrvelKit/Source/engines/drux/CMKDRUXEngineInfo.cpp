@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/drux/CMKDRUXEngine.h"
 #include "core/Files.h"
 #include "core/Text.h"
 #include "drux/core/XEKBaseUnit.h"

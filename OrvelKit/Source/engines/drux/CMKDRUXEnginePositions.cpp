@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXFlow.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXTextPieces.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/drux/CMKDRUXEngine.h"
+#include "engines/drux/CMKDRUXFlow.h"
+#include "engines/drux/CMKDRUXTextPieces.h"
 #include "drux/reflow/XPLDispPiece.h"
 #include "drux/text/structure/XPLStructureRoot.h"
 #include "foundation/Geometry2D.h"

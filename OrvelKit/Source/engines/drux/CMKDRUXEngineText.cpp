@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cwchar>
 
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXFixed.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXFlow.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXTextPieces.h"
-#include "Scene/CMKDocAnnotation.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/drux/CMKDRUXEngine.h"
+#include "engines/drux/CMKDRUXFixed.h"
+#include "engines/drux/CMKDRUXFlow.h"
+#include "engines/drux/CMKDRUXTextPieces.h"
+#include "engines/base/CMKDocAnnotation.h"
 #include "shared/CMKScreen.h"
 #include "core/Text.h"
 #include "drux/core/XEKIdentifiers.h"

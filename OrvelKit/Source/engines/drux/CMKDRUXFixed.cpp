@@ -1,6 +1,6 @@
 // The DRUX fixed-layout strategy: crop boxes, fit zoom, page and part
 // rendering with video posters, page sizes and stepping.
-#include "Scene/DocEngine/DRUX/CMKDRUXFixed.h"
+#include "engines/drux/CMKDRUXFixed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include <new>
 #include <string_view>
 
-#include "Scene/CMKBitMap.h"
-#include "Scene/CMKDataBase.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
+#include "support/CMKBitMap.h"
+#include "annotations/CMKDataBase.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/drux/CMKDRUXEngine.h"
 #include "shared/CMKScreen.h"
 #include "shared/CMKSettingData.h"
 #include "drux/core/XEKDoc.h"

@@ -24,8 +24,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "Scene/DocEngine/CMKDocStrategy.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
+#include "engines/base/CMKDocStrategy.h"
+#include "engines/drux/CMKDRUXEngine.h"
 #include "drux/core/XEKRecords.h"
 #include "foundation/DKTypes.h"
 

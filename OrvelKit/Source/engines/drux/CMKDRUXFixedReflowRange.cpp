@@ -2,9 +2,9 @@
 // reflowed page that begins with the fixed page's first structure element.
 #include <algorithm>
 
-#include "Scene/CMKLock.h"
-#include "Scene/DocEngine/CMKDocPageData.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXFixed.h"
+#include "support/CMKLock.h"
+#include "engines/base/CMKDocPageData.h"
+#include "engines/drux/CMKDRUXFixed.h"
 #include "shared/CMKSettingData.h"
 #include "drux/text/structure/XPLStructureRoot.h"
 #include "render/DKBitmapBuffer.h"

@@ -6,8 +6,8 @@
 #include <cwchar>
 #include <vector>
 
-#include "Scene/CMKSegmentor.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXFixed.h"
+#include "support/CMKSegmentor.h"
+#include "engines/drux/CMKDRUXFixed.h"
 #include "core/Text.h"
 #include "drux/core/kit/XEKEnumerators.h"
 #include "drux/pages/XEKGraphicRef.h"

@@ -1,22 +1,22 @@
 // The DRUX reflow strategy: the reader's settings in the structure's style
 // table, the layout request, page drawing, stepping, the page found by a
 // point of a fixed page and the fixed page of a position.
-#include "Scene/DocEngine/DRUX/CMKDRUXFlow.h"
+#include "engines/drux/CMKDRUXFlow.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
 
-#include "Scene/CMKAnnotationObject.h"
-#include "Scene/CMKBitMap.h"
-#include "Scene/CMKDRUXFlowPage.h"
-#include "Scene/CMKDataBase.h"
-#include "Scene/CMKLock.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/CMKDocPageData.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXFixed.h"
+#include "annotations/CMKAnnotationObject.h"
+#include "support/CMKBitMap.h"
+#include "engines/drux/CMKDRUXFlowPage.h"
+#include "annotations/CMKDataBase.h"
+#include "support/CMKLock.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/base/CMKDocPageData.h"
+#include "engines/drux/CMKDRUXEngine.h"
+#include "engines/drux/CMKDRUXFixed.h"
 #include "shared/CMKScreen.h"
 #include "shared/CMKSettingData.h"
 #include "drux/core/XEKDoc.h"

@@ -27,7 +27,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "Scene/DocEngine/CMKDocStrategy.h"
+#include "engines/base/CMKDocStrategy.h"
 #include "drux/core/XEKRecords.h"
 #include "drux/core/kit/XEKFlowTypes.h"
 

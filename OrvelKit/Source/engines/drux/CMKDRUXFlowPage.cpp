@@ -1,13 +1,13 @@
 // The text geometry of a reflowed DRUX page: the line table read from the
 // structure's rows, hit tests, the word under a point, the page's ends and
 // the rectangle of a position.
-#include "Scene/CMKDRUXFlowPage.h"
+#include "engines/drux/CMKDRUXFlowPage.h"
 
 #include <cmath>
 #include <string>
 
-#include "Scene/CMKSegmentor.h"
-#include "Scene/DocEngine/CMKDocEngineBuilder.h"
+#include "support/CMKSegmentor.h"
+#include "engines/base/CMKDocEngineBuilder.h"
 #include "core/Text.h"
 #include "drux/text/structure/XPLStructureRoot.h"
 

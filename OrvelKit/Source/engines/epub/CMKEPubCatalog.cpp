@@ -1,9 +1,9 @@
 // The EPUB table of contents: the kit's outline converted into entries and a
 // title per chapter.
-#include "Scene/DocEngine/EPUB/CMKEPubCatalog.h"
+#include "engines/epub/CMKEPubCatalog.h"
 
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/CMKDocEngineBuilder.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/base/CMKDocEngineBuilder.h"
 #include "epub/book/EKOutline.h"
 #include "epub/book/EPKBook.h"
 

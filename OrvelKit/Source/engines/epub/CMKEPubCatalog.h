@@ -17,8 +17,8 @@
 #include <memory>
 #include <optional>
 
-#include "Scene/DocEngine/CMKDocCatalog.h"
-#include "Scene/DocEngine/EPUB/CMKEPubPage.h"
+#include "engines/base/CMKDocCatalog.h"
+#include "engines/epub/CMKEPubPage.h"
 
 class IEPKBook;
 class IEPKOutlineElem;

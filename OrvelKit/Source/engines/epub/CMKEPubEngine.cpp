@@ -1,16 +1,16 @@
 // The EPUB engine: opening and closing the book, forwarding to the reflow
 // strategy, positions across the book, the cover and the information.
-#include "Scene/DocEngine/EPUB/CMKEPubEngine.h"
+#include "engines/epub/CMKEPubEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
 
-#include "Scene/CMKLock.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/EPUB/CMKEPubCatalog.h"
-#include "Scene/DocEngine/EPUB/CMKEPubPage.h"
+#include "support/CMKLock.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/epub/CMKEPubCatalog.h"
+#include "engines/epub/CMKEPubPage.h"
 #include "shared/CMKSettingData.h"
 #include "epub/book/EPKBook.h"
 #include "epub/book/EpubKit.h"

@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-#include "Scene/DocEngine/CMKDocEngine.h"
+#include "engines/base/CMKDocEngine.h"
 
 class CMKEPubPage;
 class IEPKBook;

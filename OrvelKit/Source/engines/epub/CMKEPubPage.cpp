@@ -1,15 +1,15 @@
 // The EPUB reflow strategy's layout and chapters: the reader's settings as
 // the kit's layout records, the scale list, the parsed chapters and the
 // percent scale of the book.
-#include "Scene/DocEngine/EPUB/CMKEPubPage.h"
+#include "engines/epub/CMKEPubPage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "Scene/CMKBitMap.h"
-#include "Scene/CMKLock.h"
+#include "support/CMKBitMap.h"
+#include "support/CMKLock.h"
 #include "shared/CMKSettingData.h"
 #include "core/Text.h"
 #include "epub/book/EPKBook.h"

@@ -31,7 +31,7 @@
 #include <memory>
 #include <vector>
 
-#include "Scene/DocEngine/CMKDocStrategy.h"
+#include "engines/base/CMKDocStrategy.h"
 #include "epub/book/EPKChapter.h"
 
 class IEPKBook;

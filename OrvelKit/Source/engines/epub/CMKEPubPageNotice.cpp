@@ -2,8 +2,8 @@
 // why the kit refused a chapter, and its one page, which says so.
 #include <algorithm>
 
-#include "Scene/CMKLock.h"
-#include "Scene/DocEngine/EPUB/CMKEPubPage.h"
+#include "support/CMKLock.h"
+#include "engines/epub/CMKEPubPage.h"
 #include "shared/CMKLocalized.h"
 #include "shared/CMKScreen.h"
 #include "shared/CMKSettingData.h"

@@ -8,10 +8,10 @@
 #include <new>
 #include <string>
 
-#include "Scene/CMKBitMap.h"
-#include "Scene/CMKLock.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/EPUB/CMKEPubPage.h"
+#include "support/CMKBitMap.h"
+#include "support/CMKLock.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/epub/CMKEPubPage.h"
 #include "shared/CMKSettingData.h"
 #include "core/Text.h"
 #include "epub/book/EPKBook.h"

@@ -8,10 +8,10 @@
 #include <limits>
 #include <string>
 
-#include "Scene/CMKLock.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/EPUB/CMKEPubPage.h"
-#include "Scene/DocEngine/EPUB/CMKEPubSelectPage.h"
+#include "support/CMKLock.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/epub/CMKEPubPage.h"
+#include "engines/epub/CMKEPubSelectPage.h"
 #include "shared/CMKSettingData.h"
 #include "core/Text.h"
 #include "epub/book/EPKBook.h"

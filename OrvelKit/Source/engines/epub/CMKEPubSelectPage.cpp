@@ -3,7 +3,7 @@
 // pressed line around the pressed character, the whole page runs from its
 // first character to its last, and every selection ends in the page's own
 // text between two points.
-#include "Scene/DocEngine/EPUB/CMKEPubSelectPage.h"
+#include "engines/epub/CMKEPubSelectPage.h"
 
 #include <algorithm>
 #include <clocale>
@@ -13,8 +13,8 @@
 #include <locale.h>
 #include <vector>
 
-#include "Scene/CMKSegmentor.h"
-#include "Scene/DocEngine/CMKDocEngineBuilder.h"
+#include "support/CMKSegmentor.h"
+#include "engines/base/CMKDocEngineBuilder.h"
 #include "core/Text.h"
 #include "epub/book/EPKBook.h"
 #include "epub/book/EKLinkTarget.h"

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Scene/CMKPageObject.h"
+#include "annotations/CMKPageObject.h"
 #include "core/Geometry.h"
 #include "core/Value.h"
 

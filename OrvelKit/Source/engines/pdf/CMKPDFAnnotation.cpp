@@ -1,14 +1,14 @@
 // The PDF book's annotation store: reading, adding, editing, deleting and
 // hiding the reader's marks through the PDF kit's annotation editors, the
 // text under a mark, and the incremental save.
-#include "Scene/CMKPDFAnnotation.h"
+#include "engines/pdf/CMKPDFAnnotation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
 
-#include "Scene/DocEngine/CMKDocEngineBuilder.h"
+#include "engines/base/CMKDocEngineBuilder.h"
 #include "core/Device.h"
 #include "core/Text.h"
 #include "core/Value.h"

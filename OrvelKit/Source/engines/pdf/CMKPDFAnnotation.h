@@ -38,7 +38,7 @@
 #include <string>
 #include <vector>
 
-#include "Scene/CMKDocAnnotation.h"
+#include "engines/base/CMKDocAnnotation.h"
 #include "core/Geometry.h"
 
 class IDPKAnnotList;

@@ -1,8 +1,8 @@
 // The PDF book's table of contents: the outline walk and its page titles.
-#include "Scene/DocEngine/PDF/CMKPDFCatalog.h"
+#include "engines/pdf/CMKPDFCatalog.h"
 
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/CMKDocEngineBuilder.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/base/CMKDocEngineBuilder.h"
 #include "pdf/document/DPKDoc.h"
 #include "pdf/document/DPKOutline.h"
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-#include "Scene/DocEngine/CMKDocCatalog.h"
+#include "engines/base/CMKDocCatalog.h"
 
 class IDPKDoc;
 class IDPKOutline;

@@ -1,7 +1,7 @@
 // The PDF engine: opening with a password, page images through the shared
 // page bitmap, page sizes and navigation, positions, document information,
 // the table of contents and the annotation store.
-#include "Scene/DocEngine/PDF/CMKPDFEngine.h"
+#include "engines/pdf/CMKPDFEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +10,12 @@
 #include <new>
 #include <string>
 
-#include "Scene/CMKBitMap.h"
-#include "Scene/CMKPDFAnnotation.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/PDF/CMKPDFCatalog.h"
-#include "Scene/DocEngine/PDF/CMKPDFFixed.h"
-#include "Scene/DocEngine/PDF/COVKFileOP.h"
+#include "support/CMKBitMap.h"
+#include "engines/pdf/CMKPDFAnnotation.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/pdf/CMKPDFCatalog.h"
+#include "engines/pdf/CMKPDFFixed.h"
+#include "engines/pdf/COVKFileOP.h"
 #include "shared/CMKScreen.h"
 #include "shared/CMKSettingData.h"
 #include "core/Text.h"

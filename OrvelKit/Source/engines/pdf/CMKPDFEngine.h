@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Scene/DocEngine/CMKDocEngine.h"
+#include "engines/base/CMKDocEngine.h"
 
 class COVKFileOP;
 class IDPKDoc;

@@ -1,15 +1,15 @@
 // The PDF books' layout strategy: page rectangles with the reader's crops,
 // coordinate conversions, the page-by-page search and the selection
 // wrappers.
-#include "Scene/DocEngine/PDF/CMKPDFFixed.h"
+#include "engines/pdf/CMKPDFFixed.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/CMKDocEngineBuilder.h"
-#include "Scene/DocEngine/PDF/CMKPDFSelectPage.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/base/CMKDocEngineBuilder.h"
+#include "engines/pdf/CMKPDFSelectPage.h"
 #include "core/Text.h"
 #include "pdf/content/SLKitServices.h"
 #include "pdf/document/DPKDoc.h"

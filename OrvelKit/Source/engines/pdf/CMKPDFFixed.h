@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Scene/DocEngine/CMKDocStrategy.h"
+#include "engines/base/CMKDocStrategy.h"
 
 class IDPKDoc;
 class IDPKPage;

@@ -2,10 +2,10 @@
 // inside a rectangle, and the word under a finger, which the characters of
 // the touched line decide (gaps wider than usual break words; Chinese and
 // other scripts without spaces are cut by the word segmenter).
-#include "Scene/DocEngine/PDF/CMKPDFSelectPage.h"
+#include "engines/pdf/CMKPDFSelectPage.h"
 
-#include "Scene/CMKSegmentor.h"
-#include "Scene/DocEngine/CMKDocEngineBuilder.h"
+#include "support/CMKSegmentor.h"
+#include "engines/base/CMKDocEngineBuilder.h"
 #include "core/Text.h"
 #include "pdf/content/SLKitServices.h"
 #include "pdf/document/DPKDoc.h"

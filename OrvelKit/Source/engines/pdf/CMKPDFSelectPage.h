@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Scene/CMKPageObject.h"
+#include "annotations/CMKPageObject.h"
 #include "core/Geometry.h"
 
 class IDPKDoc;

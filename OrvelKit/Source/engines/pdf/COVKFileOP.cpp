@@ -1,5 +1,5 @@
 // The PDF kit's file operation over a book's path.
-#include "Scene/DocEngine/PDF/COVKFileOP.h"
+#include "engines/pdf/COVKFileOP.h"
 
 #include <cstring>
 #include <cwchar>

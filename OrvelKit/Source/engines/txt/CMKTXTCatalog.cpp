@@ -1,10 +1,10 @@
 // Chapter headings of plain-text books and the stored outline.
-#include "Scene/DocEngine/TXT/CMKTXTCatalog.h"
+#include "engines/txt/CMKTXTCatalog.h"
 
 #include <algorithm>
 
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/CMKDocEngineBuilder.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/base/CMKDocEngineBuilder.h"
 #include "Scene/DocEngine/TXT/CMKTXTCodec.h"
 #include "shared/CMKSettingData.h"
 #include "core/Text.h"

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "Scene/DocEngine/CMKDocCatalog.h"
+#include "engines/base/CMKDocCatalog.h"
 #include "core/Files.h"
 
 class CMKTXTCatalog : public CMKDocCatalog {

@@ -1,15 +1,15 @@
 // The plain-text engine's life: opening with encoding detection, the text
 // renderer set up from the reader's settings, settings updates, book
 // information and closing.
-#include "Scene/DocEngine/TXT/CMKTXTEngine.h"
+#include "engines/txt/CMKTXTEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Scene/CMKLock.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/TXT/CMKTXTCatalog.h"
-#include "Scene/DocEngine/TXT/CMKTXTFlow.h"
+#include "support/CMKLock.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/txt/CMKTXTCatalog.h"
+#include "engines/txt/CMKTXTFlow.h"
 #include "shared/CMKLocalized.h"
 #include "shared/CMKScreen.h"
 #include "shared/CMKSettingData.h"

@@ -31,8 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "Scene/DocEngine/CMKDocEngine.h"
-#include "Scene/DocEngine/TXT/CMKTXTBlock.h"
+#include "engines/base/CMKDocEngine.h"
+#include "engines/txt/CMKTXTBlock.h"
 #include "Scene/DocEngine/TXT/CMKTXTCodec.h"
 #include "core/Files.h"
 

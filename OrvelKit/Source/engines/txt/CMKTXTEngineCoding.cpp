@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 
-#include "Scene/DocEngine/TXT/CMKTXTEngine.h"
+#include "engines/txt/CMKTXTEngine.h"
 #include "core/Text.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/TXT/CMKTXTEngine.h"
-#include "Scene/DocEngine/TXT/CMKTXTFlow.h"
-#include "Scene/DocEngine/TXT/CMKTXTPage.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/txt/CMKTXTEngine.h"
+#include "engines/txt/CMKTXTFlow.h"
+#include "engines/txt/CMKTXTPage.h"
 #include "shared/CMKSettingData.h"
 #include "core/Text.h"
 #include "drux/core/kit/DruxKit.h"

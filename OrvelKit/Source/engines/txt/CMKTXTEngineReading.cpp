@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
-#include "Scene/CMKLock.h"
-#include "Scene/DocEngine/TXT/CMKTXTEngine.h"
-#include "Scene/DocEngine/TXT/CMKTXTFlow.h"
-#include "Scene/DocEngine/TXT/CMKTXTPage.h"
+#include "support/CMKLock.h"
+#include "engines/txt/CMKTXTEngine.h"
+#include "engines/txt/CMKTXTFlow.h"
+#include "engines/txt/CMKTXTPage.h"
 #include "core/Text.h"
 #include "drux/core/kit/XEKTextRenderer.h"
 #include "reflow/BlockLayout.h"

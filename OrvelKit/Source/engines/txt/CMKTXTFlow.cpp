@@ -1,16 +1,16 @@
 // The plain-text flow: page drawing, search with context, search-hit
 // rectangles, and the hit tests of selection.
-#include "Scene/DocEngine/TXT/CMKTXTFlow.h"
+#include "engines/txt/CMKTXTFlow.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Scene/CMKBitMap.h"
-#include "Scene/CMKLock.h"
-#include "Scene/CMKSegmentor.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/TXT/CMKTXTEngine.h"
-#include "Scene/DocEngine/TXT/CMKTXTPage.h"
+#include "support/CMKBitMap.h"
+#include "support/CMKLock.h"
+#include "support/CMKSegmentor.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/txt/CMKTXTEngine.h"
+#include "engines/txt/CMKTXTPage.h"
 #include "shared/CMKScreen.h"
 #include "shared/CMKSettingData.h"
 #include "core/Text.h"

@@ -20,7 +20,7 @@
 
 #include "core/Geometry.h"
 
-#include "Scene/DocEngine/CMKDocStrategy.h"
+#include "engines/base/CMKDocStrategy.h"
 
 class CMKTXTEngine;
 class CMKTXTPage;

@@ -1,5 +1,5 @@
 // A laid-out plain-text page: copies of the layout's records.
-#include "Scene/DocEngine/TXT/CMKTXTPage.h"
+#include "engines/txt/CMKTXTPage.h"
 
 CMKTXTPage::CMKTXTPage() = default;
 
