@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "controller/AnnotationViewController.h"
 #include "director/CMKDirector.h"
 #include "scene/CMKScene.h"
 #include "core/Assert.h"
@@ -320,7 +321,7 @@ std::shared_ptr<plat::Array> OrvelKitScene::getSelectTextRectArray() {
     return scene ? scene->getSelectTextRectArray() : nullptr;
 }
 
-std::shared_ptr<AnnotationViewController> OrvelKitScene::getAnnotationViewController() {
+std::shared_ptr<plat::ViewController> OrvelKitScene::getAnnotationViewController() {
     auto scene = current();
     return scene ? scene->getAnnotationViewController() : nullptr;
 }

@@ -9,21 +9,9 @@
 
 #include <cstdint>
 
+#include "orvelkit/GroupedRowOutline.h"
 #include "ui/Draw.h"
 #include "ui/View.h"
-
-// The corner radius of the rounded rows.
-inline constexpr double kCMKGroupedRowCornerRadius = 10;
-
-// The top edge of a row's outline at `position`: one point above the bounds
-// for the last and middle rows.
-double CMKGroupedRowTop(plat::Rect bounds, int32_t position);
-
-// Begins a new path in `gc` with the closed outline of a row at `position`
-// within `bounds` (corners of radius 10 drawn as arcs tangent to the
-// edges). False, with no path begun, for a position outside 0 to 3. The
-// settings lists' row background draws the same outline.
-bool CMKAddGroupedRowOutline(plat::Gc& gc, plat::Rect bounds, int32_t position);
 
 class CMKCellBackgroundView : public plat::View {
 public:

@@ -44,7 +44,6 @@
 #include "core/Secret.h"
 #include "core/Value.h"
 
-class AnnotationViewController;
 class CMKScene;
 namespace plat {
 class Image;
@@ -169,7 +168,7 @@ public:
     // values.
     std::shared_ptr<plat::Array> getSelectTextRectArray();
     // A new annotation list screen; none for plain-text and EPUB books.
-    std::shared_ptr<AnnotationViewController> getAnnotationViewController();
+    std::shared_ptr<plat::ViewController> getAnnotationViewController();
 
 protected:
     OrvelKitScene();

@@ -4,7 +4,8 @@
 // strategies make page data; turning a page makes a new object from the
 // current one, which stays unchanged. CMKDocPageData itself serves PDF;
 // CMKDRUXDocPageData, CMKTXTDocPageData and CMKEPubDocPageData add what DRUX,
-// plain-text and EPUB pages need. Also the crop settings CMKBookCropsInfo.
+// plain-text and EPUB pages need. The crop settings, CMKBookCropsInfo, are the
+// facade's (orvelkit/OrvelKitCropsInfo.h).
 //
 // A page data object is used by one thread at a time and handed over.
 #pragma once
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "core/Geometry.h"
+#include "orvelkit/OrvelKitCropsInfo.h"
 #include "shared/CMKProperty.h"
 #include "core/Runtime.h"
 #include "drux/core/kit/XEKFlowTypes.h"
@@ -107,14 +109,3 @@ protected:
     std::shared_ptr<CMKDocPageData> makeEmpty() const override;
 };
 
-// The crop settings the fixed strategies apply to every page: which crop
-// (0 and 1 boxes of the page itself, 2 the user rectangles), and the user
-// rectangles for odd and even pages (the odd one for every page unless
-// parity is on).
-class CMKBookCropsInfo : public plat::Object {
-public:
-    CMK_PROPERTY(int32_t, eCropsType, setECropsType, 0)
-    CMK_PROPERTY(bool, isParityEnabled, setIsParityEnabled, false)
-    CMK_PROPERTY(plat::Rect, rcCropsOdd, setRcCropsOdd, plat::Rect())
-    CMK_PROPERTY(plat::Rect, rcCropsEven, setRcCropsEven, plat::Rect())
-};
