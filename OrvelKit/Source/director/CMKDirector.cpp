@@ -41,7 +41,13 @@ void CMKDirector::releaseSharedDirector() {
 
 void CMKDirector::pushScene(std::shared_ptr<CMKScene> scene) {
     PLAT_ASSERT_MAIN();
-    if (scene) scenesStack_.push_back(std::move(scene));
+    if (!scene) return;
+    // Weakly: the director keeps the scene, not the other way round.
+    std::weak_ptr<CMKDirector> director = std::static_pointer_cast<CMKDirector>(shared_from_this());
+    scene->setReleaseHandler([director](const CMKScene* released) {
+        if (auto keeper = director.lock()) keeper->sceneReleased(released);
+    });
+    scenesStack_.push_back(std::move(scene));
 }
 
 void CMKDirector::popScene() {

@@ -36,13 +36,14 @@ public:
     static void releaseSharedDirector();
     ~CMKDirector() override;
 
-    // Appends a scene to the stack, which keeps it.
+    // Appends a scene to the stack, which keeps it, and sets the scene's
+    // release handler so that its release lets it go.
     void pushScene(std::shared_ptr<CMKScene> scene);
     // Removes the last scene of the stack.
     void popScene();
     // The scene at position scenesIndex (0: the first pushed), or null.
     std::shared_ptr<CMKScene> getActiveScene() const;
-    // Lets a released scene go (sent by the scene at the end of its release).
+    // Lets a released scene go (the scene's release handler).
     void sceneReleased(const CMKScene* scene);
     size_t sceneCount() const { return scenesStack_.size(); }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "director/CMKDirector.h"
 #include "support/CMKLock.h"
 #include "views/ScrollToNextRectObject.h"
 #include "shared/CMKLocalized.h"
@@ -182,7 +181,8 @@ bool CMKScene::releaseScene() {
     // The director may hold the last reference.
     auto keep = self();
     const bool kept = released_ || releaseContents(true);
-    if (auto director = CMKDirector::existingDirector()) director->sceneReleased(this);
+    // A copy: the handler may drop the last holder of this scene's handler.
+    if (auto handler = releaseHandler_) handler(this);
     return kept;
 }
 

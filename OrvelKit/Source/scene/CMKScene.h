@@ -29,13 +29,16 @@
 // lock taken, the views cleared and the book closed; the views and the
 // controller are let go after the lock is released, and a close that could
 // not keep the reader's marks is told to the application. A second release
-// releases nothing more. The director lets a released scene go.
+// releases nothing more. Last the scene calls its release handler: the
+// director that keeps the scene sets one, and lets the scene go.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "controller/CMKDocController.h"
 #include "views/CMKReadingFixedDocView.h"
@@ -108,6 +111,9 @@ public:
     // also hears (didFailToSaveAnnotations); a second release answers true.
     bool releaseScene();
     bool isReleased() const { return released_; }
+    // Called at the end of every releaseScene with the scene; one handler,
+    // a later one replacing it.
+    void setReleaseHandler(std::function<void(const CMKScene*)> handler) { releaseHandler_ = std::move(handler); }
 
     // ---- Access -----------------------------------------------------------------------------
     std::shared_ptr<plat::View> getView() const { return view_; }
@@ -295,4 +301,5 @@ private:
     uint64_t frameObserver_ = 0;
     plat::TimerId promptTimer_ = 0;
     bool released_ = false;
+    std::function<void(const CMKScene*)> releaseHandler_;
 };
