@@ -1,4 +1,4 @@
-// The engine base: the factory, kit strings, the base open and close, the
+// The engine base: kit strings, the base open and close, the
 // count of background work, positions, and the neutral answers the format
 // engines override.
 #include "engines/base/CMKDocEngine.h"
@@ -9,10 +9,6 @@
 #include "support/CMKBitMap.h"
 #include "engines/base/CMKDocAnnotation.h"
 #include "engines/base/CMKDocDictKeys.h"
-#include "engines/drux/CMKDRUXEngine.h"
-#include "engines/epub/CMKEPubEngine.h"
-#include "engines/pdf/CMKPDFEngine.h"
-#include "engines/txt/CMKTXTEngine.h"
 #include "core/Text.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char32_t), "kit text is 32 bits a character");
@@ -85,20 +81,7 @@ std::u16string_view DocEngineUpToZero(std::u16string_view text) {
 
 }  // namespace
 
-// ---- Factory and kit strings ---------------------------------------------------------
-
-std::shared_ptr<CMKDocEngine> CMKDocEngine::createEngineWithType(int32_t type) {
-    std::shared_ptr<CMKDocEngine> engine;
-    switch (type) {
-        case kDocTypeDRUX: engine = std::make_shared<CMKDRUXEngine>(); break;
-        case kDocTypePDF: engine = std::make_shared<CMKPDFEngine>(); break;
-        case kDocTypeTXT: engine = std::make_shared<CMKTXTEngine>(); break;
-        case kDocTypeEPUB: engine = std::make_shared<CMKEPubEngine>(); break;
-        default: return nullptr;
-    }
-    engine->setDocType(type);
-    return engine;
-}
+// ---- Kit strings ---------------------------------------------------------
 
 wchar_t* CMKDocEngine::allocWCharWithString(std::u16string_view string) {
     std::u32string text = plat::str::toUtf32(DocEngineUpToZero(string));
