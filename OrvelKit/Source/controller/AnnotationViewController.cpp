@@ -8,7 +8,7 @@
 
 #include "views/AnnotationViewCell.h"
 #include "annotations/CMKPageObject.h"
-#include "controller/CMKSelectionController.h"
+#include "controller/CMKSceneDelegate.h"
 #include "engines/base/CMKDocDictKeys.h"
 #include "engines/base/CMKDocEngine.h"
 #include "shared/CMKLocalized.h"

@@ -20,34 +20,13 @@
 #include <vector>
 
 #include "annotations/CMKPageObject.h"
+#include "controller/CMKSceneDelegate.h"
 #include "controller/CMKSelectionTextController.h"
 #include "core/Geometry.h"
 #include "core/Runtime.h"
 #include "core/Text.h"
 #include "core/Value.h"
 #include "ui/Controls.h"
-
-class CMKDocEngine;
-class CMKDocView;
-namespace plat {
-class View;
-class ViewController;
-}  // namespace plat
-
-// What the selection asks of the reading scene.
-class CMKSceneDelegate {
-public:
-    virtual ~CMKSceneDelegate() = default;
-    // The reading view of the current strategy.
-    virtual std::shared_ptr<CMKDocView> getActiveDocView() = 0;
-    // The scene's root view, in which presses are taken and menus placed.
-    virtual std::shared_ptr<plat::View> getSceneView() = 0;
-    virtual std::shared_ptr<CMKDocEngine> getDocEngine() = 0;
-    // The application's view controller, first responder while a menu shows.
-    virtual std::shared_ptr<plat::ViewController> getResponder() = 0;
-    // 0 fixed pages, 1 reflow.
-    virtual int64_t getDocStrategy() = 0;
-};
 
 class CMKSelectionController : public plat::Object, public CMKSelectViewControllerDelegate {
 public:
