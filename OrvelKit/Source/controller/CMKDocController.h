@@ -36,6 +36,7 @@
 #include "controller/CMKAnnotationController.h"
 #include "views/CMKDocPageGroupView.h"
 #include "views/CMKDocView.h"
+#include "views/CMKReadingDocDelegate.h"
 #include "controller/CMKMovieController.h"
 #include "controller/CMKSelectionController.h"
 #include "engines/base/CMKDocEngine.h"
@@ -78,13 +79,12 @@ class CMKDocController : public plat::Object,
                          public CMKOperationDelegate,
                          public plat::ScrollViewDelegate,
                          public CMKAnnotationControllerDelegate,
-                         public GotoAnnotationDelegate {
+                         public GotoAnnotationDelegate,
+                         public CMKReadingDocDelegate {
 public:
     using PageData = std::shared_ptr<CMKDocPageData>;
-    // Tags of the page data table and the sides of an entry.
-    static constexpr const char* kTagCurrent = "Current";
-    static constexpr const char* kTagPrevious = "Previous";
-    static constexpr const char* kTagNext = "Next";
+    // The sides of an entry of the page data table (its tags are the reading
+    // views', kTagCurrent, kTagPrevious, kTagNext).
     static constexpr const char* kSideLeft = "Left";
     static constexpr const char* kSideRight = "Right";
     // Delays of the drawing requests.
@@ -131,31 +131,31 @@ public:
     void setCurrentPageData();
     // The page before, after, or the same page laid out again; null without
     // page data or engine, and before the first or after the last page.
-    PageData getPreviousPageDatafrom(const PageData& pageData);
-    PageData getNextPageDatafrom(const PageData& pageData);
+    PageData getPreviousPageDatafrom(const PageData& pageData) override;
+    PageData getNextPageDatafrom(const PageData& pageData) override;
     PageData resetCurrentPageDatafrom(const PageData& pageData);
     // Drops the engine's cached page state (after a rendering in progress has
     // ended) and lays the current page out again.
     void cleanCachePageData();
     // Records the page data of a page group's cells under the tag.
-    void setPageDataForTag(const std::shared_ptr<plat::View>& group, const std::string& tag);
-    bool canPageNext();
+    void setPageDataForTag(const std::shared_ptr<plat::View>& group, const std::string& tag) override;
+    bool canPageNext() override;
     bool canPagePrevious();
-    bool canPageNextfrom(const std::shared_ptr<CMKDocPageGroupView>& group);
-    bool canPagePreviousfrom(const std::shared_ptr<CMKDocPageGroupView>& group);
+    bool canPageNextfrom(const std::shared_ptr<CMKDocPageGroupView>& group) override;
+    bool canPagePreviousfrom(const std::shared_ptr<CMKDocPageGroupView>& group) override;
     bool canToNext() { return true; }
     bool canToPrevious() { return true; }
     // The table and the current page data after the visible group changed.
-    void updatePageNumber();
+    void updatePageNumber() override;
 
     // ---- Layout ------------------------------------------------------------------------------
     // Resets the active view to a frame and a view layout; the view's pending
     // page preparations are cancelled before the wait for its loading queue.
     void setViewlayoutWithLayout(plat::Rect frame, int32_t layout);
     void setCanDragPage();
-    void resetDragStatus() { setCanDragPage(); }
+    void resetDragStatus() override { setCanDragPage(); }
     // Sizes a page group's cells to their pages.
-    void setPageCellFrame(const std::shared_ptr<CMKDocPageGroupView>& group);
+    void setPageCellFrame(const std::shared_ptr<CMKDocPageGroupView>& group) override;
 
     // ---- Drawing -------------------------------------------------------------------------------
     // Queue a whole-page drawing (priority 0) or a part drawing (priority 4),
@@ -172,16 +172,16 @@ public:
     void toPreviousDocPageByClick(bool) { drawPageImage(); }
     // A reading view prepared a neighbouring page group (on its loading
     // queue): its images are drawn.
-    void toNextDocPageCellView(bool, const std::shared_ptr<CMKDocPageGroupView>& group);
-    void toPreviousDocPageCellView(bool, const std::shared_ptr<CMKDocPageGroupView>& group);
+    void toNextDocPageCellView(bool, const std::shared_ptr<CMKDocPageGroupView>& group) override;
+    void toPreviousDocPageCellView(bool, const std::shared_ptr<CMKDocPageGroupView>& group) override;
     void setGroupViewImageWithGroupView(bool, const std::shared_ptr<CMKDocPageGroupView>& group);
     void didPageDown(bool) {}
     void updateSperatedViewOnMainThread(const std::shared_ptr<CMKDocPageGroupView>& group);
     // Reflowed pages get the white separator except in night mode.
-    bool isShowWhiteSeperate();
+    bool isShowWhiteSeperate() override;
     // Whether queued work is still wanted: yes until closing begins.
     bool isNeedLoading(const std::shared_ptr<plat::Object>& target) override;
-    bool isNeedLoadingPage(const std::shared_ptr<plat::Object>& target);
+    bool isNeedLoadingPage(const std::shared_ptr<plat::Object>& target) override;
 
     // ---- Annotations and menus (their display is completed elsewhere) -------------------------
     // Clears the selection and the annotation views.
@@ -312,7 +312,7 @@ public:
     void startProcessPagesBreak();
     bool isProcessingPagesBreak() const;
     void switchStrategy();
-    int64_t getDocStrategy();
+    int64_t getDocStrategy() override;
 
     // ---- Scroll-view delegate (main thread) ------------------------------------------------------
     plat::View* viewForZoomingInScrollView(plat::ScrollView* scrollView) override;
@@ -326,17 +326,17 @@ public:
     void scrollViewDidEndDecelerating(plat::ScrollView* scrollView) override;
 
     // ---- Reading-view callbacks ------------------------------------------------------------------
-    void didScrollPageRect();
+    void didScrollPageRect() override;
     void didScrolledPage();
-    void dragScrolledPage();
+    void dragScrolledPage() override;
     void didScroll();
-    void didDraggedCleanOperation();
-    int32_t getPageAnimationType();
-    void alreadyLastPage();
-    void alreadyFirstPage();
-    void didTurnPage();
-    void setLightDegree(double degree);
-    void saveLightDegree(double degree);
+    void didDraggedCleanOperation() override;
+    int32_t getPageAnimationType() override;
+    void alreadyLastPage() override;
+    void alreadyFirstPage() override;
+    void didTurnPage() override;
+    void setLightDegree(double degree) override;
+    void saveLightDegree(double degree) override;
 
     // ---- Taps --------------------------------------------------------------------------------------
     void doubleTap(plat::Point point);

@@ -21,6 +21,7 @@
 #include "ui/Controls.h"
 
 class CMKDocPageGroupView;
+class CMKReadingDocDelegate;
 
 // The reading view's side of page loading: fills `group` with the page
 // after or before it.
@@ -100,8 +101,8 @@ public:
     void setCellViewDelegate(std::weak_ptr<CMKDocPageGroupViewDelegate> delegate) {
         cellViewDelegate_ = std::move(delegate);
     }
-    std::shared_ptr<plat::Object> readingViewDelegate() const { return readingViewDelegate_.lock(); }
-    void setReadingViewDelegate(std::weak_ptr<plat::Object> delegate) { readingViewDelegate_ = std::move(delegate); }
+    std::shared_ptr<CMKReadingDocDelegate> readingViewDelegate() const { return readingViewDelegate_.lock(); }
+    void setReadingViewDelegate(std::weak_ptr<CMKReadingDocDelegate> delegate) { readingViewDelegate_ = std::move(delegate); }
     int32_t nDocFormat() const { return nDocFormat_; }
     void setNDocFormat(int32_t format) { nDocFormat_ = format; }
     int64_t count() const { return count_; }
@@ -120,7 +121,7 @@ private:
     plat::Rect rcInitFrame_;
     plat::Rect rcCellOriginal_;
     std::weak_ptr<CMKDocPageGroupViewDelegate> cellViewDelegate_;
-    std::weak_ptr<plat::Object> readingViewDelegate_;
+    std::weak_ptr<CMKReadingDocDelegate> readingViewDelegate_;
     plat::Condition conditionloadPages_;
     bool isloadingPages_ = false;
 };

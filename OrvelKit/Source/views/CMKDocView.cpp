@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 #include <utility>
-#include "controller/CMKDocController.h"
 #include "shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "core/Runtime.h"
@@ -49,7 +48,7 @@ void CMKDocView::setImageViewScaleView() {
     auto controller = readingDocDelegate();
     auto group = std::make_shared<CMKDocPageGroupView>(frame);
     group->setTag(kTagCurrentCell);
-    if (controller) controller->setPageDataForTag(group, CMKDocController::kTagCurrent);
+    if (controller) controller->setPageDataForTag(group, CMKReadingDocDelegate::kTagCurrent);
     group->setNDocFormat(nDocFormat_);
     group->setRcInitFrame(rcInitFrame_);
     group->setBackgroundColor(plat::Color::clear());

@@ -21,11 +21,11 @@
 #include <string>
 #include "views/CMKDocPageGroupView.h"
 #include "views/CMKDocPageView.h"
+#include "views/CMKReadingDocDelegate.h"
 #include "views/CMKScrollView.h"
 #include "core/Geometry.h"
 #include "core/Threads.h"
 
-class CMKDocController;
 
 class CMKDocView : public CMKScrollView {
 public:
@@ -50,8 +50,8 @@ public:
     // The reading controller: asked for page data, the separator and the
     // strategy, told of brightness changes. Not kept alive by the view; a
     // request while there is none does nothing.
-    std::shared_ptr<CMKDocController> readingDocDelegate() const { return readingDocDelegate_.lock(); }
-    void setReadingDocDelegate(std::weak_ptr<CMKDocController> delegate) { readingDocDelegate_ = std::move(delegate); }
+    std::shared_ptr<CMKReadingDocDelegate> readingDocDelegate() const { return readingDocDelegate_.lock(); }
+    void setReadingDocDelegate(std::weak_ptr<CMKReadingDocDelegate> delegate) { readingDocDelegate_ = std::move(delegate); }
 
     // ---- Creation and layout -------------------------------------------------------------------
     // Creates the loading queue when there is none, then creates the current
@@ -245,7 +245,7 @@ protected:
 
 private:
     std::unique_ptr<plat::OperationQueue> loadingQueue_;
-    std::weak_ptr<CMKDocController> readingDocDelegate_;
+    std::weak_ptr<CMKReadingDocDelegate> readingDocDelegate_;
     bool bHorizontalTurnPage_ = false;
     bool bVerticalTurnPage_ = false;
     bool bLockedPageDirection_ = false;

@@ -1,6 +1,5 @@
 #include "views/CMKReadingFixedDocView.h"
 #include <algorithm>
-#include "controller/CMKDocController.h"
 #include "core/Runtime.h"
 
 void CMKReadingFixedDocView::initLayout() {
@@ -179,7 +178,7 @@ void CMKReadingFixedDocView::prepareNeighbourOnMain(const std::shared_ptr<CMKDoc
     // The separator depends on the strategy; both are asked on main, where
     // the controller and the group live.
     std::weak_ptr<CMKDocPageGroupView> weakGroup = group;
-    std::weak_ptr<CMKDocController> weakController = readingDocDelegate();
+    std::weak_ptr<CMKReadingDocDelegate> weakController = readingDocDelegate();
     plat::MainLoop::main().post([weakGroup, weakController] {
         auto target = weakGroup.lock();
         auto controller = weakController.lock();
@@ -228,7 +227,7 @@ std::shared_ptr<CMKReadingFixedDocView> CMKReadingFixedDocView::selfFixedView() 
 
 CMKReadingFixedDocView::NeighbourPages CMKReadingFixedDocView::pagesAfter(
     const std::shared_ptr<CMKDocPageData>& left, const std::shared_ptr<CMKDocPageData>& right, int32_t layout,
-    CMKDocController& controller) {
+    CMKReadingDocDelegate& controller) {
     NeighbourPages pages;
     if (layout == 2 || layout == 3) {
         // From the spread's last page: its right page, or its left one when
@@ -243,7 +242,7 @@ CMKReadingFixedDocView::NeighbourPages CMKReadingFixedDocView::pagesAfter(
 }
 
 CMKReadingFixedDocView::NeighbourPages CMKReadingFixedDocView::pagesBefore(
-    const std::shared_ptr<CMKDocPageData>& left, int32_t layout, CMKDocController& controller) {
+    const std::shared_ptr<CMKDocPageData>& left, int32_t layout, CMKReadingDocDelegate& controller) {
     NeighbourPages pages;
     if (layout == 2 || layout == 3) {
         // The spread before ends on the right; its left page may be missing
@@ -260,7 +259,7 @@ CMKReadingFixedDocView::NeighbourPages CMKReadingFixedDocView::pagesBefore(
 
 CMKReadingFixedDocView::NeighbourPages CMKReadingFixedDocView::pagesNextTo(const CMKDocPageGroupView& current,
                                                                            bool next,
-                                                                           CMKDocController& controller) const {
+                                                                           CMKReadingDocDelegate& controller) const {
     auto left = current.imageViewLeft();
     auto right = current.imageViewRight();
     auto leftData = left ? left->docPageData() : nullptr;
@@ -292,7 +291,7 @@ void CMKReadingFixedDocView::keepNeighbourReady(std::shared_ptr<CMKDocPageGroupV
         return;
     neighbour = next ? createNextPageView() : createPreviousPageView();
     if (neighbour)
-        controller->setPageDataForTag(neighbour, next ? CMKDocController::kTagNext : CMKDocController::kTagPrevious);
+        controller->setPageDataForTag(neighbour, next ? CMKReadingDocDelegate::kTagNext : CMKReadingDocDelegate::kTagPrevious);
 }
 
 std::shared_ptr<CMKDocPageGroupView> CMKReadingFixedDocView::makeNeighbourGroup(const NeighbourPages& pages,
@@ -302,7 +301,7 @@ std::shared_ptr<CMKDocPageGroupView> CMKReadingFixedDocView::makeNeighbourGroup(
     group->setNDocFormat(nDocFormat());
     group->setBackgroundColor(plat::Color::whiteColor());
     group->setCellViewDelegate(std::weak_ptr<CMKDocPageGroupViewDelegate>(selfFixedView()));
-    group->setReadingViewDelegate(std::weak_ptr<plat::Object>(controller));
+    group->setReadingViewDelegate(controller);
     group->setRcInitFrame(rcInitFrame());
     group->setLayout(nViewLayout());
     if (auto left = group->imageViewLeft()) left->setDocPageData(pages.left);
@@ -364,7 +363,7 @@ bool CMKReadingFixedDocView::choosePagesOnMain(const std::shared_ptr<CMKDocPageG
     // here from copies, so main does not wait for the engine's layout, and
     // given to the group on main.
     std::shared_ptr<CMKDocPageData> left, right;
-    std::shared_ptr<CMKDocController> controller;
+    std::shared_ptr<CMKReadingDocDelegate> controller;
     int32_t layout = 0;
     std::weak_ptr<plat::Object> weakSelf = weak_from_this();
     auto& loop = plat::MainLoop::main();

@@ -21,7 +21,7 @@
 #include "views/CMKDocView.h"
 #include "support/CMKOperation.h"
 
-class CMKDocController;
+class CMKReadingDocDelegate;
 
 class CMKReadingFixedDocView : public CMKDocView, public CMKOperationDelegate, public CMKDocPageGroupViewDelegate {
 public:
@@ -212,10 +212,10 @@ private:
     // From the page data of a group's left and right page in `layout`.
     static NeighbourPages pagesAfter(const std::shared_ptr<CMKDocPageData>& left,
                                      const std::shared_ptr<CMKDocPageData>& right, int32_t layout,
-                                     CMKDocController& controller);
+                                     CMKReadingDocDelegate& controller);
     static NeighbourPages pagesBefore(const std::shared_ptr<CMKDocPageData>& left, int32_t layout,
-                                      CMKDocController& controller);
-    NeighbourPages pagesNextTo(const CMKDocPageGroupView& current, bool next, CMKDocController& controller) const;
+                                      CMKReadingDocDelegate& controller);
+    NeighbourPages pagesNextTo(const CMKDocPageGroupView& current, bool next, CMKReadingDocDelegate& controller) const;
     std::shared_ptr<CMKReadingFixedDocView> selfFixedView();
     // Refits a prepared neighbour to the zoom, or makes it when the
     // controller can turn that way from `current`.

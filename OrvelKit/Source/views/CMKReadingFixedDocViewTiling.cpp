@@ -3,7 +3,6 @@
 // it for a page curl); when the turn ends the groups are re-tagged, so a
 // turned page is never drawn again; a drag that does not turn is undone.
 #include <algorithm>
-#include "controller/CMKDocController.h"
 #include "views/CMKReadingFixedDocView.h"
 #include "views/ScrollToNextRectObject.h"
 #include "core/Runtime.h"

@@ -1,5 +1,5 @@
 #include "views/CMKReadingReflowDocView.h"
-#include "controller/CMKDocController.h"
+#include "engines/base/CMKDocEngine.h"
 #include "shared/CMKSettingData.h"
 #include "core/Runtime.h"
 
@@ -69,7 +69,7 @@ std::shared_ptr<CMKDocPageGroupView> CMKReadingReflowDocView::createReflowNeighb
     group->setNDocFormat(nDocFormat());
     group->setBackgroundColor(plat::Color::clear());
     group->setCellViewDelegate(std::weak_ptr<CMKDocPageGroupViewDelegate>(self));
-    group->setReadingViewDelegate(std::weak_ptr<plat::Object>(readingDocDelegate()));
+    group->setReadingViewDelegate(readingDocDelegate());
     group->setRcInitFrame(rcInitFrame());
     group->setLayout(nViewLayout());
     if (next)
