@@ -39,6 +39,7 @@ LIBRARIES = [
     ("engine/drux", "lectra_drux", 45),
     ("engine/pdf", "lectra_pdf", 45),
     ("engine/epub", "lectra_epub", 45),
+    ("engine/txt", "lectra_txt", 45),
     ("OrvelKit", "lectra_orvelkit", 50),
     ("Ferrylink", "lectra_ferrylink", 60),
     ("app/shared", "lectra_app_shared", 60),

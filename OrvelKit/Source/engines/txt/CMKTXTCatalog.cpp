@@ -5,7 +5,7 @@
 
 #include "engines/base/CMKDocDictKeys.h"
 #include "engines/base/CMKDocEngineBuilder.h"
-#include "Scene/DocEngine/TXT/CMKTXTCodec.h"
+#include "txt/CMKTXTCodec.h"
 #include "shared/CMKSettingData.h"
 #include "core/Text.h"
 
