@@ -102,7 +102,9 @@ public:
         cellViewDelegate_ = std::move(delegate);
     }
     std::shared_ptr<CMKReadingDocDelegate> readingViewDelegate() const { return readingViewDelegate_.lock(); }
-    void setReadingViewDelegate(std::weak_ptr<CMKReadingDocDelegate> delegate) { readingViewDelegate_ = std::move(delegate); }
+    void setReadingViewDelegate(std::weak_ptr<CMKReadingDocDelegate> delegate) {
+        readingViewDelegate_ = std::move(delegate);
+    }
     int32_t nDocFormat() const { return nDocFormat_; }
     void setNDocFormat(int32_t format) { nDocFormat_ = format; }
     int64_t count() const { return count_; }

@@ -26,7 +26,6 @@
 #include "core/Geometry.h"
 #include "core/Threads.h"
 
-
 class CMKDocView : public CMKScrollView {
 public:
     // Tags of the page groups among the view's subviews.
@@ -51,7 +50,9 @@ public:
     // strategy, told of brightness changes. Not kept alive by the view; a
     // request while there is none does nothing.
     std::shared_ptr<CMKReadingDocDelegate> readingDocDelegate() const { return readingDocDelegate_.lock(); }
-    void setReadingDocDelegate(std::weak_ptr<CMKReadingDocDelegate> delegate) { readingDocDelegate_ = std::move(delegate); }
+    void setReadingDocDelegate(std::weak_ptr<CMKReadingDocDelegate> delegate) {
+        readingDocDelegate_ = std::move(delegate);
+    }
 
     // ---- Creation and layout -------------------------------------------------------------------
     // Creates the loading queue when there is none, then creates the current

@@ -291,7 +291,8 @@ void CMKReadingFixedDocView::keepNeighbourReady(std::shared_ptr<CMKDocPageGroupV
         return;
     neighbour = next ? createNextPageView() : createPreviousPageView();
     if (neighbour)
-        controller->setPageDataForTag(neighbour, next ? CMKReadingDocDelegate::kTagNext : CMKReadingDocDelegate::kTagPrevious);
+        controller->setPageDataForTag(neighbour,
+                                      next ? CMKReadingDocDelegate::kTagNext : CMKReadingDocDelegate::kTagPrevious);
 }
 
 std::shared_ptr<CMKDocPageGroupView> CMKReadingFixedDocView::makeNeighbourGroup(const NeighbourPages& pages,
