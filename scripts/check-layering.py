@@ -6,7 +6,8 @@ foundation (with the Unicode tables and the platform layer beside it); the
 stream filters; the package container; the rendering back end and the layout
 library; the DRUX schema machinery; the format kits (DRUX, PDF, EPUB); the
 SDK; the application's shared logic, the application's search screen, the
-application's proxies of the SDK's facade and the transfer service. A library may
+application's proxies of the SDK's facade and the transfer service; the transfer
+screens. A library may
 include its own headers and those of libraries in lower layers. Two
 libraries of one layer are peers and include neither one another.
 
@@ -41,7 +42,8 @@ LIBRARIES = [
     ("engine/epub", "lectra_epub", 45),
     ("engine/txt", "lectra_txt", 45),
     ("OrvelKit", "lectra_orvelkit", 50),
-    ("Ferrylink", "lectra_ferrylink", 60),
+    ("Ferrylink/service", "lectra_ferrylink", 60),
+    ("Ferrylink/screens", "lectra_ferrylink_screens", 65),
     ("app/shared", "lectra_app_shared", 60),
     ("app/search", "lectra_app_search", 60),
     ("app/shell/sdk", "lectra_app_sdk", 60),
@@ -50,7 +52,8 @@ LIBRARIES = [
 
 # The folders the libraries export for #include "...", in the order the
 # compiler would search them.
-INCLUDE_ROOTS = ["engine", "resources", "platform", "OrvelKit/include", "OrvelKit/Source", "Ferrylink", "app"]
+INCLUDE_ROOTS = ["engine", "resources", "platform", "OrvelKit/include", "OrvelKit/Source", "Ferrylink/service",
+                 "Ferrylink/screens", "app"]
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".inc", ".c", ".cc", ".cpp", ".mm")
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
