@@ -5,9 +5,9 @@ The libraries stand in layers, from the bottom: the crypto library; the
 foundation (with the Unicode tables and the platform layer beside it); the
 stream filters; the package container; the rendering back end and the layout
 library; the DRUX schema machinery; the format kits (DRUX, PDF, EPUB); the
-SDK; the application's shared logic, the application's search screen, the
-application's proxies of the SDK's facade and the transfer service; the transfer
-screens. A library may
+SDK; the application's shared logic, the command-line programs' inputs, the
+application's search screen, the application's proxies of the SDK's facade
+and the transfer service; the transfer screens. A library may
 include its own headers and those of libraries in lower layers. Two
 libraries of one layer are peers and include neither one another.
 
@@ -45,6 +45,7 @@ LIBRARIES = [
     ("Ferrylink/service", "lectra_ferrylink", 60),
     ("Ferrylink/screens", "lectra_ferrylink_screens", 65),
     ("app/shared", "lectra_app_shared", 60),
+    ("app/cli", "lectra_app_cli", 60),
     ("app/search", "lectra_app_search", 60),
     ("app/shell/sdk", "lectra_app_sdk", 60),
     ("app/shell", "lectra_app_shell", 70),
