@@ -53,7 +53,8 @@ LIBRARIES = [
 
 # The folders the libraries export for #include "...", in the order the
 # compiler would search them.
-INCLUDE_ROOTS = ["engine", "resources", "platform", "OrvelKit/Source", "Ferrylink/service", "Ferrylink/screens", "app"]
+INCLUDE_ROOTS = ["engine", "resources", "platform", "OrvelKit/include", "OrvelKit/Source", "Ferrylink/service",
+                 "Ferrylink/screens", "app"]
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".inc", ".c", ".cc", ".cpp", ".mm")
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
