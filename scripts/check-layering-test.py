@@ -26,7 +26,7 @@ FILES = {
     "engine/base/Base.h": "",
     "engine/base/Base.cpp": '#include "base/Base.h"\n#include <vector>\n',
     "engine/mid/Mid.h": '#include "base/Base.h"\n',
-    "engine/mid/Mid.cpp": '#include "Mid.h"\n',
+    "engine/mid/Mid.cpp": '#include "Mid.h"\n#include "MidVersion.h"\n',
     "OrvelKit/include/orvelkit/Kit.h": '#include "orvelkit/Style.h"\n',
     "OrvelKit/include/orvelkit/Style.h": "",
     "OrvelKit/Source/scene/Scene.h": '#include "controller/Controller.h"\n',
@@ -41,9 +41,13 @@ FILES = {
     "tools/gen/Gen.h": "",
     "tools/gen/Gen.cpp": '#include "Gen.h"\n#include "views/View.h"\n',
     "tools/gen/GenMain.cpp": '#include "Gen.h"\n',
-    # Outside the tree: a package's header folder, and the build folder.
+    # Outside the tree: a package's header folder (a system folder, which
+    # the compiler searches after the tree's, wherever it stands in the
+    # list), and the build folder, with a source and a header it writes.
     "../system/zlib.h": "",
+    "../system/orvelkit/Kit.h": "",
     "build/base/Tables.cpp": '#include "nowhere.h"\n',
+    "build/mid/MidVersion.h": '#include "nowhere.h"\n',
 }
 
 ENGINE = ["engine"]
@@ -57,7 +61,7 @@ def target(name, kind, folder, sources, includes, links=(), interface=()):
 
 TARGETS = [
     target("lectra_base", "STATIC_LIBRARY", "engine/base", ["Base.cpp", "build/base/Tables.cpp"], ENGINE),
-    target("lectra_mid", "STATIC_LIBRARY", "engine/mid", ["Mid.cpp"], ENGINE,
+    target("lectra_mid", "STATIC_LIBRARY", "engine/mid", ["Mid.cpp"], ENGINE + ["build/mid"],
            ["lectra_base"], ["lectra_base"]),
     target("lectra_kit", "STATIC_LIBRARY", "OrvelKit",
            ["Source/scene/Scene.cpp", "Source/controller/Controller.cpp", "Source/views/View.cpp",
@@ -66,7 +70,7 @@ TARGETS = [
            interface=["lectra_kit"]),
     # A program: links are written as CMake holds them, with the marker of a
     # link made from another folder.
-    target("lectra", "EXECUTABLE", "app", ["App.cpp"], ["OrvelKit/Source", "OrvelKit/include", "engine", "../system"],
+    target("lectra", "EXECUTABLE", "app", ["App.cpp"], ["../system", "OrvelKit/Source", "OrvelKit/include", "engine"],
            ["::@(0x5581)", "lectra_kit", "::@"]),
     target("lectra_gen", "STATIC_LIBRARY", "tools/gen", ["Gen.cpp"], ["tools/gen"] + SDK,
            ["lectra_kit_internal"], ["lectra_kit_internal"]),
@@ -118,7 +122,7 @@ CASES = [
     ("a library including a header of a library it does not link", include("engine/base/Base.cpp", "mid/Mid.h"),
      [("engine/base/Base.cpp:3", "unlinked")]),
     ("an unresolvable include", include("engine/mid/Mid.cpp", "mid/Gone.h"),
-     [("engine/mid/Mid.cpp:2", "unresolved")]),
+     [("engine/mid/Mid.cpp:3", "unresolved")]),
     ("an unresolvable include in a header no source reaches", add_file("engine/mid/Old.h", '#include "Gone.h"\n'),
      [("engine/mid/Old.h:1", "unresolved")]),
     ("an include found in two folders", add_file("engine/Mid.h"),
@@ -126,7 +130,7 @@ CASES = [
     ("a package header included with quotes", include("app/App.cpp", "zlib.h"),
      [("app/App.cpp:3", "outside-tree")]),
     ("a header in no library's folder", both(add_file("engine/Loose.h"), include("engine/mid/Mid.cpp", "Loose.h")),
-     [("engine/mid/Mid.cpp:2", "no-owner")]),
+     [("engine/mid/Mid.cpp:3", "no-owner")]),
     ("the program including an internal header of the SDK", include("app/App.cpp", "views/View.h"),
      [("app/App.cpp:3", "app-sdk")]),
     ("a public header of the SDK including an engine header", include("OrvelKit/include/orvelkit/Style.h",
@@ -147,14 +151,14 @@ CASES = [
      both(add_file("engine/mid/sub/Sub.cpp"), add_file("engine/mid/sub/Trees.cpp"),
           add_target("lectra_sub", "STATIC_LIBRARY", "engine/mid/sub", ["Sub.cpp"], ENGINE),
           edit_target("lectra_mid", "link_libraries", "lectra_sub"), edit_target("lectra_mid", "sources", "sub/Trees.cpp")),
-     [("engine/mid/sub/Trees.cpp", "two-libraries")]),
+     [("engine/mid/sub/", "two-libraries")]),
     ("a program in the folder of a library it does not link",
      both(add_file("engine/mid/Dump.cpp"),
           add_target("mid-dump", "EXECUTABLE", "engine/mid", ["Dump.cpp"], ENGINE, ["lectra_base"])),
-     [("engine/mid/Dump.cpp", "two-libraries")]),
+     [("engine/mid/", "two-libraries")]),
     ("a library's source outside its folder",
      both(add_file("engine/base/More.cpp"), edit_target("lectra_mid", "sources", "../base/More.cpp")),
-     [("engine/base/More.cpp", "outside-folder")]),
+     [("engine/base/", "outside-folder")]),
     ("a library's folder inside another's that does not link it",
      both(add_file("engine/mid/sub/Sub.cpp"),
           add_target("lectra_sub", "STATIC_LIBRARY", "engine/mid/sub", ["Sub.cpp"], ENGINE)),

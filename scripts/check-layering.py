@@ -83,11 +83,16 @@ class Target:
         self.source_dir = os.path.relpath(os.path.normpath(entry["source_dir"]), root)
         self.sources = [os.path.normpath(os.path.join(entry["source_dir"], s)) for s in lines_of(entry["sources"])
                         if not s.startswith("$<")]
-        self.include_dirs = []
+        # The compiler searches the folders given with -I in their order,
+        # then the system folders: the tree's and the build folder's come
+        # first, the packages' (system folders, of imported targets) after.
+        ours, theirs = [], []
         for folder in lines_of(entry["include_dirs"]):
             folder = os.path.normpath(folder)
-            if folder not in self.include_dirs:
-                self.include_dirs.append(folder)
+            group = ours if inside(folder, root) else theirs
+            if folder not in group:
+                group.append(folder)
+        self.include_dirs = ours + theirs
         self.raw_links = lines_of(entry["link_libraries"]) + lines_of(entry["interface_link_libraries"])
         self.raw_interface_links = lines_of(entry["interface_link_libraries"])
         top = self.source_dir.split("/")[0]
@@ -212,11 +217,6 @@ class Check:
         self.folders = {}
         for target in sorted(owners, key=lambda t: t.name):
             self.folders.setdefault(target.folder, []).append(target)
-        for folder, targets in sorted(self.folders.items()):
-            if len(targets) > 1:
-                names = " and ".join(t.name for t in targets)
-                self.fault(folder + "/", "two-libraries",
-                           f"the folder holds {names}", "give each library a folder of its own")
 
     def owner(self, relative_path):
         folder = os.path.dirname(relative_path)
@@ -230,6 +230,8 @@ class Check:
 
     def check_folders(self):
         checked = [t for t in self.targets.values() if t.kind not in ("tests", "bench", "fuzz")]
+        # Misplaced sources, named a folder at a time.
+        misplaced = {}
         for target in sorted(checked, key=lambda t: t.name):
             closure = self.closure(target)
             for source in target.sources:
@@ -237,25 +239,32 @@ class Check:
                     continue
                 relative = self.relative(source)
                 if not inside(relative, target.source_dir):
-                    self.fault(relative, "outside-folder",
-                               f"a source of {target.name}, whose CMakeLists.txt is in {target.source_dir}/",
-                               f"move it under {target.source_dir}/ or give it to the library of its folder")
-                    continue
-                owner = self.owner(relative)
-                if owner is None or owner is target:
-                    continue
-                if target.library:
-                    if owner.folder == target.folder:
-                        # One folder for two libraries is named once, above.
+                    problem = ("outside-folder", f"of {target.name}, whose CMakeLists.txt is in {target.source_dir}/",
+                               f"move them under {target.source_dir}/ or give them to the library of their folder")
+                else:
+                    owner = self.owner(relative)
+                    if owner is None or owner is target:
                         continue
-                    self.fault(relative, "two-libraries",
-                               f"a source of {target.name} in the folder of {owner.name} ({owner.folder}/)",
-                               f"move it into {target.name}'s folder ({target.folder}/)")
-                elif owner.name not in closure:
-                    self.fault(relative, "two-libraries",
-                               f"a source of the program {target.name} in the folder of {owner.name}, "
-                               "which it does not link",
-                               "move it into a folder of its own or link that library")
+                    if target.library:
+                        if owner.folder == target.folder:
+                            # One folder for two libraries is named once, below.
+                            continue
+                        problem = ("two-libraries", f"of {target.name} in the folder of {owner.name} ({owner.folder}/)",
+                                   f"move them into {target.name}'s folder ({target.folder}/)")
+                    elif owner.name not in closure:
+                        problem = ("two-libraries", f"of the program {target.name} in the folder of {owner.name}, "
+                                   "which it does not link", "move them into a folder of their own or link that library")
+                    else:
+                        continue
+                folder, name = os.path.split(relative)
+                misplaced.setdefault((folder + "/",) + problem, []).append(name)
+        for (folder, rule, what, remedy), names in misplaced.items():
+            self.fault(folder, rule, "sources " + ", ".join(names) + " " + what, remedy)
+        for folder, targets in sorted(self.folders.items()):
+            if len(targets) > 1:
+                names = " and ".join(t.name for t in targets)
+                self.fault(folder + "/", "two-libraries",
+                           f"the folder holds {names}", "give each library a folder of its own")
         owners = sorted((t for folder_targets in self.folders.values() for t in folder_targets),
                         key=lambda t: t.folder)
         for outer in owners:
@@ -332,6 +341,9 @@ class Check:
                                "include folders", "mend the path, or link the library that holds the header")
                     continue
                 header = hits[0]
+                if inside(header, self.build):
+                    # A header the build writes: no library's folder holds it.
+                    continue
                 if not self.in_tree(header):
                     self.fault(where, "outside-tree", f'#include "{name}" names {header}, outside the tree',
                                f"include it as <{name}>")
