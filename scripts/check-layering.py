@@ -293,10 +293,10 @@ class Check:
                                f"move what {target.name} needs of {name} into a product library")
         graph = {t.name: [n for n in t.direct if self.targets[n].kind == "product"]
                  for t in self.targets.values() if t.kind == "product"}
-        for ring in cycles(graph):
+        for part, ring in cycles(graph):
             target = self.targets[ring[0]]
             self.fault(target.source_dir + "/CMakeLists.txt", "link-cycle",
-                       "the libraries " + " -> ".join(ring + [ring[0]]) + " link each other",
+                       f"the libraries {', '.join(part)} link each other ({' -> '.join(ring + [ring[0]])})",
                        "cut a link: move what both need into a library below them")
 
     # --- includes ------------------------------------------------------
@@ -385,9 +385,9 @@ class Check:
 
     def check_role_cycles(self):
         graph = {role: sorted(edges) for role, edges in self.roles.items()}
-        for ring in cycles(graph):
+        for part, ring in cycles(graph):
             self.fault(SDK_SOURCES + "/", "role-cycle",
-                       "the roles " + " -> ".join(ring + [ring[0]]) + " include each other",
+                       f"the roles {', '.join(part)} include each other ({' -> '.join(ring + [ring[0]])})",
                        "cut an include so that the roles stand in one direction")
 
     # --- report --------------------------------------------------------
@@ -449,7 +449,8 @@ def role_of(relative_path):
 
 def cycles(graph):
     """The strongly connected parts of more than one node (or a node that
-    reaches itself), each as a ring of names (Tarjan's algorithm)."""
+    reaches itself), each as its sorted names and a ring through some of
+    them (Tarjan's algorithm)."""
     index, low, stack, on_stack, found = {}, {}, [], set(), []
     counter = [0]
 
@@ -473,7 +474,7 @@ def cycles(graph):
                 if other == node:
                     break
             if len(part) > 1 or node in graph.get(node, ()):
-                found.append(ring_of(sorted(part), graph))
+                found.append((sorted(part), ring_of(sorted(part), graph)))
 
     for node in sorted(graph):
         if node not in index:
@@ -482,19 +483,23 @@ def cycles(graph):
 
 
 def ring_of(part, graph):
-    """A path through the part that returns to its first node."""
+    """The shortest path through the part from its first node back to it."""
     members = set(part)
     start = part[0]
-    path, seen = [start], {start}
-    while True:
-        nexts = [n for n in graph.get(path[-1], ()) if n in members]
-        if start in nexts and len(path) > 1 or (start in nexts and len(part) == 1):
-            return path
-        unseen = [n for n in nexts if n not in seen]
-        if not unseen:
-            return path
-        path.append(unseen[0])
-        seen.add(unseen[0])
+    before = {start: None}
+    queue = [start]
+    while queue:
+        node = queue.pop(0)
+        for other in graph.get(node, ()):
+            if other == start:
+                path = [node]
+                while before[path[-1]] is not None:
+                    path.append(before[path[-1]])
+                return path[::-1]
+            if other in members and other not in before:
+                before[other] = node
+                queue.append(other)
+    return [start]
 
 
 def main():
