@@ -129,6 +129,8 @@ CASES = [
      [("engine/mid/Mid.cpp:1", "ambiguous")]),
     ("a package header included with quotes", include("app/App.cpp", "zlib.h"),
      [("app/App.cpp:3", "outside-tree")]),
+    ("a header of the tree included with angle brackets", add_file("engine/mid/Mid.cpp", "#include <base/Base.h>\n"),
+     [("engine/mid/Mid.cpp:1", "angled")]),
     ("a header in no library's folder", both(add_file("engine/Loose.h"), include("engine/mid/Mid.cpp", "Loose.h")),
      [("engine/mid/Mid.cpp:3", "no-owner")]),
     ("the program including an internal header of the SDK", include("app/App.cpp", "views/View.h"),

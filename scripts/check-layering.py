@@ -14,6 +14,8 @@ then the target's include folders in order):
   unresolved     the include names no file in any of those folders
   outside-tree   it names a file outside the tree (system and package
                  headers are included with <...>)
+  angled         an include with <...> names a file of the tree, which
+                 would pass unchecked
   ambiguous      it names two files of the tree in different folders
   no-owner       the header lies in no library's folder
   unlinked       the header's library is neither the target nor one it
@@ -55,7 +57,7 @@ import re
 import sys
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".inc", ".c", ".cc", ".cpp", ".cxx", ".mm")
-INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 LIBRARY_TYPES = {"STATIC_LIBRARY", "SHARED_LIBRARY", "MODULE_LIBRARY", "OBJECT_LIBRARY", "INTERFACE_LIBRARY"}
 NON_PRODUCT = ("tests", "bench", "fuzz", "tools")
 SDK_SOURCES = "OrvelKit/Source"
@@ -179,7 +181,8 @@ class Check:
                     for number, line in enumerate(source, 1):
                         match = INCLUDE_LINE.match(line)
                         if match:
-                            found.append((number, match.group(1)))
+                            # (line, name, whether it is quoted)
+                            found.append((number, match.group(1) or match.group(2), bool(match.group(1))))
             except OSError:
                 pass
             self.files[path] = found
@@ -191,7 +194,7 @@ class Check:
         hits = self.resolved.get(key)
         if hits is None:
             hits = []
-            for folder in (including_dir,) + include_dirs:
+            for folder in ((including_dir,) if including_dir else ()) + include_dirs:
                 candidate = os.path.normpath(os.path.join(folder, name))
                 if candidate not in hits and self.exists(candidate):
                     hits.append(candidate)
@@ -333,8 +336,16 @@ class Check:
             seen.add(path)
             visited.add(path)
             relative = self.relative(path)
-            for number, name in self.includes(path):
+            for number, name, quoted in self.includes(path):
                 where = f"{relative}:{number}"
+                if not quoted:
+                    # <...> is for the system's and the packages' headers:
+                    # one of the tree's would pass unchecked.
+                    tree_dirs = tuple(d for d in include_dirs if self.in_tree(d))
+                    if self.resolve(None, name, tree_dirs):
+                        self.fault(where, "angled", f"#include <{name}> names a header of the tree",
+                                   f'include it as "{name}"')
+                    continue
                 hits = self.resolve(os.path.dirname(path), name, include_dirs)
                 if not hits:
                     self.fault(where, "unresolved", f'#include "{name}" names no file of {target.name}\'s '
