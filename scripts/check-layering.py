@@ -43,8 +43,8 @@ role of its own) and what may include what:
   app-sdk        app/ includes of the SDK name "orvelkit/..." only
   role-cycle     roles that include each other in a ring
 
-It prints the layers (each product library over the ones it links) and the
-role graph, then each fault as FILE:LINE: the include, the rule and what to
+It prints the layers (each product library or program over the libraries
+it links) and the role graph, then each fault as FILE:LINE: the include, the rule and what to
 do, and exits 1 when there is one.
 
 Usage: check-layering.py --targets BUILD/lectra-targets.json [--quiet]
@@ -95,6 +95,8 @@ class Target:
             if folder not in group:
                 group.append(folder)
         self.include_dirs = ours + theirs
+        # What it links itself (PRIVATE, PUBLIC; an interface library has
+        # only INTERFACE), and what it passes on to those that link it.
         self.raw_links = lines_of(entry["link_libraries"]) + lines_of(entry["interface_link_libraries"])
         self.raw_interface_links = lines_of(entry["interface_link_libraries"])
         top = self.source_dir.split("/")[0]
@@ -121,7 +123,6 @@ class Check:
         for target in self.targets.values():
             target.links = self.link_names(target.raw_links, target.name)
             target.interface_links = self.link_names(target.raw_interface_links, target.name)
-            target.direct = sorted(set(target.links + target.interface_links))
         self.faults = []
         self.files = {}
         self.resolved = {}
@@ -213,10 +214,9 @@ class Check:
             if len(targets) < 2:
                 continue
             for target in targets:
-                own = [self.relative(s) for s in target.sources if self.in_tree(s)]
-                if own:
-                    target.folder = os.path.dirname(os.path.commonpath(own)) if len(own) == 1 else \
-                        os.path.commonpath([os.path.dirname(s) for s in own])
+                own = [os.path.dirname(self.relative(s)) for s in target.sources if self.in_tree(s)]
+                if own and inside(os.path.commonpath(own), target.source_dir):
+                    target.folder = os.path.commonpath(own)
         self.folders = {}
         for target in sorted(owners, key=lambda t: t.name):
             self.folders.setdefault(target.folder, []).append(target)
@@ -294,7 +294,7 @@ class Check:
                     self.fault(target.source_dir + "/CMakeLists.txt", "tool-link",
                                f"{target.name} links {name} of {other.kind}/{via}",
                                f"move what {target.name} needs of {name} into a product library")
-        graph = {t.name: [n for n in t.direct if self.targets[n].kind == "product"]
+        graph = {t.name: [n for n in t.links if self.targets[n].kind == "product"]
                  for t in self.targets.values() if t.kind == "product"}
         for part, ring in cycles(graph):
             target = self.targets[ring[0]]
@@ -366,10 +366,10 @@ class Check:
                                "name the header by a longer path that finds one file")
                 header_relative = self.relative(header)
                 owner = self.owner(header_relative)
-                if owner is None:
+                if owner is None and not inside(header_relative, target.folder):
                     self.fault(where, "no-owner", f'#include "{name}" names {header_relative}, which lies in no '
                                "library's folder", "move the header into the folder of the library it serves")
-                elif owner is not target and owner.name not in closure:
+                elif owner is not None and owner is not target and owner.name not in closure:
                     self.fault(where, "unlinked", f'#include "{name}" is a header of {owner.name}, which '
                                f"{target.name} does not link", f"link {owner.name} or include no header of it")
                 self.check_roles(where, relative, header_relative, name)
@@ -409,7 +409,7 @@ class Check:
             self.faults.append(entry)
 
     def layers(self):
-        products = {t.name: t for t in self.targets.values() if t.kind == "product" and t.library}
+        products = {t.name: t for t in self.targets.values() if t.kind == "product"}
         level = {}
 
         def level_of(name, stack=()):
@@ -417,17 +417,17 @@ class Check:
                 return level[name]
             if name in stack:
                 return 0
-            below = [n for n in products[name].direct if n in products]
+            below = [n for n in products[name].links if n in products]
             level[name] = 1 + max((level_of(n, stack + (name,)) for n in below), default=-1)
             return level[name]
 
         for name in products:
             level_of(name)
-        lines = ["library layers (each library over the ones it links):"]
+        lines = ["layers of the product (each library or program over the libraries it links):"]
         for value in sorted(set(level.values()), reverse=True):
             for name in sorted(n for n in level if level[n] == value):
                 target = products[name]
-                below = [n for n in target.direct if n in products]
+                below = sorted(n for n in target.links if n in products)
                 lines.append(f"  {value:2} {name} ({target.folder}/)" + (" -> " + " ".join(below) if below else ""))
         return lines
 
