@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Runs check-layering.py's check over a made-up tree and target manifest in
 a temporary folder: the clean tree must pass, and each change of it must
-give the faults named for it, no more and no fewer. Exits 1 on a difference.
+give the faults named for it, no more and no fewer; and over the manifest
+cmake/LectraTargetManifest.cmake writes for a small project. Exits 1 on a
+difference.
 
-Usage: check-layering-test.py
+Usage: check-layering-test.py [cmake]
 """
 
 import copy
@@ -199,8 +201,69 @@ def faults_of(manifest):
     return sorted(found)
 
 
+# A small CMake project for the manifest itself: a library in another
+# folder whose include folder reaches the program's sources only through
+# the link, a private link to a tool made from another folder (CMake marks
+# such a link and passes it on as $<LINK_ONLY:...>), and the sources
+# replaced after the manifest is written, as the unity batches do.
+PROJECT = {
+    "CMakeLists.txt": """cmake_minimum_required(VERSION 3.25)
+project(Manifest LANGUAGES CXX)
+include(MANIFEST)
+add_subdirectory(lib)
+add_subdirectory(mid)
+add_subdirectory(tools)
+add_subdirectory(app)
+lectra_target_manifest(${PROJECT_BINARY_DIR}/lectra-targets.json m_base m_mid m_tool m_app)
+file(WRITE ${PROJECT_BINARY_DIR}/unity.cxx "")
+set_property(TARGET m_mid PROPERTY SOURCES ${PROJECT_BINARY_DIR}/unity.cxx)
+""",
+    "lib/CMakeLists.txt": """add_library(m_base STATIC Base.cpp)
+target_include_directories(m_base PUBLIC ${PROJECT_SOURCE_DIR})
+""",
+    "lib/Base.cpp": "",
+    "lib/Base.h": "",
+    "mid/CMakeLists.txt": "add_library(m_mid STATIC Mid.cpp ../lib/Extra.cpp)\ntarget_link_libraries(m_mid PUBLIC m_base)\n",
+    "mid/Mid.cpp": '#include "lib/Base.h"\n',
+    "lib/Extra.cpp": "",
+    "tools/CMakeLists.txt": "add_library(m_tool STATIC Tool.cpp)\ntarget_link_libraries(m_mid PRIVATE m_tool)\n",
+    "tools/Tool.cpp": "",
+    "app/CMakeLists.txt": "add_executable(m_app App.cpp)\ntarget_link_libraries(m_app PRIVATE m_mid)\n",
+    "app/App.cpp": '#include "lib/Base.h"\n',
+}
+PROJECT_FAULTS = [("lib/", "outside-folder"), ("mid/CMakeLists.txt", "tool-link"),
+                  ("app/CMakeLists.txt", "tool-link")]
+
+
+def check_manifest(cmake):
+    """Configures the small project with cmake/LectraTargetManifest.cmake and
+    checks the manifest it writes; returns the number of differences."""
+    module = os.path.join(HERE, "..", "cmake", "LectraTargetManifest.cmake")
+    with tempfile.TemporaryDirectory() as base:
+        root = os.path.join(base, "tree")
+        for path, text in PROJECT.items():
+            full = os.path.join(root, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as out:
+                out.write(text.replace("MANIFEST", module))
+        build = os.path.join(base, "build")
+        run = subprocess.run([cmake, "-S", root, "-B", build], capture_output=True, text=True)
+        if run.returncode != 0:
+            print(f"the small project does not configure:\n{run.stdout}{run.stderr}")
+            return 1
+        with open(os.path.join(build, "lectra-targets.json")) as manifest_file:
+            manifest = json.load(manifest_file)
+        found = faults_of(manifest)
+        if found != sorted(PROJECT_FAULTS):
+            print(f"the manifest of the small project: expected {sorted(PROJECT_FAULTS)}, got {found}")
+            for fault in check.Check(manifest).run():
+                print("   ", fault)
+            return 1
+    return 0
+
+
 def main():
-    failures = 0
+    failures = check_manifest(sys.argv[1] if len(sys.argv) > 1 else "cmake")
     for what, change, expected in CASES:
         files = dict(FILES)
         targets = {t["name"]: copy.deepcopy(t) for t in TARGETS}
