@@ -130,6 +130,9 @@ CASES = [
      [("engine/mid/Old.h:1", "unresolved")]),
     ("an include found in two folders", add_file("engine/Mid.h"),
      [("engine/mid/Mid.cpp:1", "ambiguous")]),
+    ("a manifest that lists no source of the product", lambda files, targets: [
+        t.update(sources=[]) for t in targets.values() if not t["source_dir"].startswith("tools")],
+     [("lectra-targets.json", "no-sources")]),
     ("a package header included with quotes", include("app/App.cpp", "zlib.h"),
      [("app/App.cpp:4", "outside-tree")]),
     ("a header of the tree included with angle brackets", add_file("engine/mid/Mid.cpp", "#include <base/Base.h>\n"),

@@ -42,6 +42,8 @@ role of its own) and what may include what:
                  and the platform's
   app-sdk        app/ includes of the SDK name "orvelkit/..." only
   role-cycle     roles that include each other in a ring
+And it fails when the manifest lists no source of the tree for the product
+(no-sources): a check of nothing passes.
 
 It prints the layers (each product library or program over the libraries
 it links) and the role graph, then each fault as FILE:LINE: the include, the rule and what to
@@ -308,6 +310,9 @@ class Check:
         self.roles = {}
         visited = set()
         products = [t for t in self.targets.values() if t.kind == "product" and t.type != "INTERFACE_LIBRARY"]
+        if not any(self.in_tree(s) for t in products for s in t.sources):
+            self.fault("lectra-targets.json", "no-sources", "the manifest lists no source of the tree for the product",
+                       "write it before the build takes the sources' place (unity batches), and configure again")
         for target in sorted(products, key=lambda t: t.name):
             pending = [s for s in target.sources if self.in_tree(s) and s.endswith(SOURCE_SUFFIXES)]
             self.walk(target, pending, visited)
