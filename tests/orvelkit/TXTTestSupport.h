@@ -22,19 +22,11 @@
 #include "core/Text.h"
 #include "drux/core/kit/DruxKit.h"
 #include "testkit/Harness.h"
-#include "support/WholeFile.h"
+#include "support/TxtFixtures.h"
 
 namespace txttest {
 
 inline const char kTxtZenHei[] = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
-
-// The path of a fixture book.
-inline std::string TxtFixture(const std::string& name) { return std::string(LECTRA_TXT_DATA) + "/" + name; }
-
-inline std::string TxtReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return testsupport::ReadWholeStream<std::string>(in);
-}
 
 inline plat::test::HarnessOptions TxtOptions(plat::DeviceProfile profile) {
     plat::test::HarnessOptions options;

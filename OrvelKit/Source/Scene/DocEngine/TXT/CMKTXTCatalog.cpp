@@ -5,7 +5,7 @@
 
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocEngineBuilder.h"
-#include "Scene/DocEngine/TXT/CMKTXTCodec.h"
+#include "txt/CMKTXTCodec.h"
 #include "Shared/CMKSettingData.h"
 #include "core/Text.h"
 

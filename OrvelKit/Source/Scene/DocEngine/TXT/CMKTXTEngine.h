@@ -33,8 +33,9 @@
 
 #include "Scene/DocEngine/CMKDocEngine.h"
 #include "Scene/DocEngine/TXT/CMKTXTBlock.h"
-#include "Scene/DocEngine/TXT/CMKTXTCodec.h"
 #include "core/Files.h"
+#include "txt/CMKTXTCodec.h"
+#include "txt/TxtEncodingDetect.h"
 
 class CMKTXTFlow;
 class CMKTXTCatalog;
@@ -49,23 +50,23 @@ public:
     enum : int32_t { kActionPrevious = 0, kActionNext = 1, kActionSame = 2, kActionSameAgain = 4 };
     // A Big5 score (BIG5Probability over the first 4 KiB) at or above this
     // picks Big5 for a book without a mark that is not UTF-8.
-    static constexpr int32_t kBig5Threshold = 70;
+    static constexpr int32_t kBig5Threshold = TxtEncodingDetect::kBig5Threshold;
     // Bytes of the start of the file that the Big5 score reads.
-    static constexpr size_t kDetectionBytes = 4096;
+    static constexpr size_t kDetectionBytes = TxtEncodingDetect::kDetectionBytes;
     // Bytes the UTF-8 test reads, from the first byte above 0x7F.
-    static constexpr size_t kUTF8SampleBytes = 100;
+    static constexpr size_t kUTF8SampleBytes = TxtEncodingDetect::kUTF8SampleBytes;
     // Bytes of the start of the file that opening reads: where to look for
     // the first byte above 0x7F, and how much of the book is judged for
     // whether it decodes (more than the largest first block a page reads).
-    static constexpr size_t kDetectionReadOnBytes = 65536;
+    static constexpr size_t kDetectionReadOnBytes = TxtEncodingDetect::kDetectionReadOnBytes;
     // What opening found of the book's text (textReadability).
     enum : int32_t {
-        kTextReadable = 0,
+        kTextReadable = TxtEncodingDetect::kTextReadable,
         // Nothing but blank lines (or nothing) after the mark.
-        kTextEmpty = 1,
+        kTextEmpty = TxtEncodingDetect::kTextEmpty,
         // Most of the lines read at opening do not decode in the encoding
         // found: the book's first page starts with the notice that says so.
-        kTextMostlyUndecodable = 2,
+        kTextMostlyUndecodable = TxtEncodingDetect::kTextMostlyUndecodable,
     };
     // A block whose last line runs on without a delimiter is cut this many
     // bytes after its planned end (at a character's end).
@@ -115,7 +116,7 @@ public:
     // The notice the first page starts with (empty unless the book is
     // mostly undecodable), in the reader's language.
     const plat::Str& undecodableNotice() const { return undecodableNotice_; }
-    // The detection tests over the first `length` bytes.
+    // The detection tests over the first `length` bytes (TxtEncodingDetect's).
     static int32_t getTextEncodingByAsciiCharWithLength(const uint8_t* bytes, size_t length);
     static bool isTextUTF8NoBomWithLength(const uint8_t* bytes, size_t length);
     static bool UTF8ProbabilityWithLength(const uint8_t* bytes, size_t length);

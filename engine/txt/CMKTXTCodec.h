@@ -19,8 +19,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Value.h"
-
 class CMKTXTCodec {
 public:
     enum : int32_t {
@@ -44,7 +42,7 @@ public:
 
     // The bytes decoded whole, or nullopt when any of them does not decode
     // (also a character cut at the end).
-    static std::optional<plat::Str> decode(std::string_view bytes, int32_t coding);
+    static std::optional<std::u16string> decode(std::string_view bytes, int32_t coding);
 
     // The code points decode gives for UTF-8 and GB 18030 bytes, decoded
     // here rather than by the converter (GB 18030 through tables the
@@ -64,7 +62,7 @@ public:
     // cut at the end) read as one U+FFFD, and the stretches they fell into,
     // in order: the stretches' bytes add up to all the bytes, their units
     // to the text.
-    static plat::Str decodeReplacing(std::string_view bytes, int32_t coding, std::vector<Stretch>* stretches);
+    static std::u16string decodeReplacing(std::string_view bytes, int32_t coding, std::vector<Stretch>* stretches);
     // How many bytes at the start of `bytes`, which do not decode there, one
     // U+FFFD stands for: in UTF-8 the lead byte and the continuation bytes
     // that may follow it (the longest start of a character), in UTF-16 one

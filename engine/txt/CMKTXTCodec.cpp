@@ -1,11 +1,11 @@
 // The byte side of plain-text books: decoding, byte counts of decoded
 // prefixes and line breaks per text coding.
-#include "Scene/DocEngine/TXT/CMKTXTCodec.h"
+#include "txt/CMKTXTCodec.h"
 
 #include <algorithm>
 #include <string>
 
-#include "core/Text.h"
+#include "txt/TxtConverter.h"
 
 namespace {
 
@@ -89,9 +89,9 @@ struct TxtGB18030Tables {
         while (at < bytes.size()) {
             const size_t length = std::min(bytes.size() - at, width * 4096);
             std::string_view run(bytes.data() + at, length);
-            plat::text::Decoded decoded = plat::text::decode(run, "GB18030");
+            TxtDecoded decoded = TxtConverter::decode(run, "GB18030");
             const size_t good = decoded.ok ? length : decoded.errorOffset / width * width;
-            std::u32string codes = plat::str::toUtf32(plat::text::decode(run.substr(0, good), "GB18030").text);
+            std::u32string codes = TxtCodePointsOf(TxtConverter::decode(run.substr(0, good), "GB18030").text);
             if (codes.size() == good / width)
                 for (size_t k = 0; k < codes.size(); ++k) table[index(run.substr(k * width, width))] = codes[k];
             at += good + (good < length ? width : 0);
@@ -230,9 +230,9 @@ bool CMKTXTCodec::isUTF16(int32_t coding) { return coding == kCodingUTF16BE || c
 
 int32_t CMKTXTCodec::unitSize(int32_t coding) { return isUTF16(coding) ? 2 : 1; }
 
-std::optional<plat::Str> CMKTXTCodec::decode(std::string_view bytes, int32_t coding) {
-    if (bytes.empty()) return plat::Str();
-    plat::text::Decoded decoded = plat::text::decode(bytes, encodingName(coding));
+std::optional<std::u16string> CMKTXTCodec::decode(std::string_view bytes, int32_t coding) {
+    if (bytes.empty()) return std::u16string();
+    TxtDecoded decoded = TxtConverter::decode(bytes, encodingName(coding));
     if (!decoded.ok) return std::nullopt;
     return std::move(decoded.text);
 }
@@ -260,9 +260,9 @@ size_t CMKTXTCodec::undecodableLength(std::string_view bytes, int32_t coding) {
     }
 }
 
-plat::Str CMKTXTCodec::decodeReplacing(std::string_view bytes, int32_t coding, std::vector<Stretch>* stretches) {
-    plat::Str text;
-    plat::text::Decoder decoder(encodingName(coding));
+std::u16string CMKTXTCodec::decodeReplacing(std::string_view bytes, int32_t coding, std::vector<Stretch>* stretches) {
+    std::u16string text;
+    TxtConverter decoder(encodingName(coding));
     auto add = [&](size_t length, std::u16string_view units, bool replaced) {
         text.append(units);
         if (!stretches) return;
@@ -280,7 +280,7 @@ plat::Str CMKTXTCodec::decodeReplacing(std::string_view bytes, int32_t coding, s
     while (at < bytes.size()) {
         const size_t rest = bytes.size() - at;
         const size_t window = std::min(rest, kWindow);
-        plat::text::Decoded decoded = decoder.decode(bytes.substr(at, window));
+        TxtDecoded decoded = decoder.decode(bytes.substr(at, window));
         const size_t good = decoded.ok ? window : std::min(decoded.errorOffset, window);
         if (good > 0) add(good, decoded.text, false);
         at += good;
