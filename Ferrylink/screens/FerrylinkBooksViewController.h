@@ -37,6 +37,9 @@ public:
     // Tells the delegate first, then runs the base done action.
     void doingDone() override;
 
+protected:
+    bool acceptsBooks() const override { return true; }
+
 private:
     FerrylinkBooksViewController(std::string nibName, const plat::Bundle& bundle);
 

@@ -243,6 +243,10 @@ protected:
     plat::Str localized(const char* key) const;
     // The application's data folder (the sandbox root).
     static std::string homeDirectory();
+    // Whether the screen takes books: its tips then tell the reader to upload
+    // books (set lower on a tablet), else fonts. The books screen
+    // says yes.
+    virtual bool acceptsBooks() const { return false; }
 
     std::vector<std::string> arrayExtension_;
     std::string strDocDir_;

@@ -15,7 +15,6 @@
 #include <system_error>
 #include <utility>
 
-#include "FerrylinkBooksViewController.h"
 #include "HTTPServer.h"
 #include "UploadFailure.h"
 #include "core/Env.h"
@@ -546,7 +545,7 @@ void FerrylinkViewController::buildView() {
         panel->setFrame(frame);
     }
 
-    const bool books = dynamic_cast<const FerrylinkBooksViewController*>(this) != nullptr;
+    const bool books = acceptsBooks();
     const TextLines lines = LinesFor(running, pad, language, books);
     const char* const keys[3] = {
         running ? (pad ? "STRING_FERRYLINK_TIP_URL_IPAD" : "STRING_FERRYLINK_TIP_URL_IPHONE") : "STRING_FERRYLINK_TIP_CHECKWIFI",
