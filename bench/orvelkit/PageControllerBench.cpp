@@ -15,18 +15,12 @@
 #include "Scene/CMKDocController.h"
 #include "Scene/CMKDocView.h"
 #include "Scene/DocEngine/TXT/CMKTXTEngine.h"
-#include "Shared/CMKSettingData.h"
+#include "Shared/CMKKitStartup.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"
-#include "drux/core/kit/DruxKit.h"
 
 namespace {
-
-std::wstring PageCtlBenchWide(const std::string& utf8) {
-    std::u32string wide = plat::str::toUtf32(plat::str::fromUtf8(utf8));
-    return std::wstring(wide.begin(), wide.end());
-}
 
 // A reading view of one page group.
 class PageCtlBenchView : public CMKDocView {
@@ -79,16 +73,10 @@ struct PageCtlBenchWorld {
         if (!plat::Sandbox::open(env.home)) return;
         auto bundle = plat::Bundle::named("OrvelKitResources");
         if (!bundle) return;
-        std::wstring resources = PageCtlBenchWide(bundle->resourcePath() + "/");
-        std::wstring kitWork = PageCtlBenchWide(work.path() + "/");
-        if (DruxKitInitialize(resources.c_str(), kitWork.c_str(), nullptr) != 0) return;
-        auto setting = CMKSettingData::sharedSetting();
-        for (auto [name, path] : {std::pair{setting->defaultGBFontFileName(), setting->defaultGBFontFilePath()},
-                                  std::pair{setting->defaultAnsiFontFileName(), setting->defaultAnsiFontFilePath()}}) {
-            std::wstring wideName = PageCtlBenchWide(plat::str::toUtf8(name));
-            std::wstring widePath = PageCtlBenchWide(plat::str::toUtf8(path));
-            if (DruxKitRegisterFont(wideName.c_str(), widePath.c_str()) != 0) return;
-        }
+        // The DRUX kit with the default fonts, its work files in `work`.
+        if (CMKKitStartup::start(CMKKitStartup::kDRUXKit, plat::str::fromUtf8(bundle->resourcePath() + "/"),
+                                 plat::str::fromUtf8(work.path() + "/")) != CMKKitStartup::kDRUXKit)
+            return;
         std::ifstream in(std::string(LECTRA_TXT_BENCH_TEXTS) + "/river-town.txt", std::ios::binary);
         std::string prose((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (prose.empty()) prose = "河边的小镇上有一家开了四十年的书店。\r\n";

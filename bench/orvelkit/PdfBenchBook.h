@@ -26,7 +26,7 @@ public:
         const std::string file = m_folder.path() + "/" + fileName;
         std::ofstream(file, std::ios::binary) << bytes;
         m_path = plat::str::fromUtf8(file);
-        m_ready = CMKKitStartup::startPDFKit(plat::Str());
+        m_ready = CMKKitStartup::start(CMKKitStartup::kPDFKit, plat::Str(), plat::Str()) == CMKKitStartup::kPDFKit;
     }
 
     // The book opened in a new engine; null, with the run marked as failed,

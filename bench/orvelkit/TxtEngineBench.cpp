@@ -29,21 +29,16 @@
 #include "Scene/DocEngine/TXT/CMKTXTCatalog.h"
 #include "Scene/DocEngine/TXT/CMKTXTEngine.h"
 #include "Scene/DocEngine/TXT/CMKTXTPage.h"
+#include "Shared/CMKKitStartup.h"
 #include "Shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"
-#include "drux/core/kit/DruxKit.h"
 
 namespace {
 
 constexpr size_t kTxtBenchBookBytes = 10u << 20;
 constexpr int64_t kTxtBenchReadChunk = 64 << 10;
-
-std::wstring TxtBenchWide(const std::string& utf8) {
-    std::u32string wide = plat::str::toUtf32(plat::str::fromUtf8(utf8));
-    return std::wstring(wide.begin(), wide.end());
-}
 
 // The process's world: sandbox, bundle, kit, default fonts and the two books.
 struct TxtBenchWorld {
@@ -62,16 +57,10 @@ struct TxtBenchWorld {
         auto bundle = plat::Bundle::named("OrvelKitResources");
         if (!bundle) return;
         bundlePath = bundle->resourcePath();
-        std::wstring resources = TxtBenchWide(bundle->resourcePath() + "/");
-        std::wstring kitWork = TxtBenchWide(work.path() + "/");
-        if (DruxKitInitialize(resources.c_str(), kitWork.c_str(), nullptr) != 0) return;
-        auto setting = CMKSettingData::sharedSetting();
-        for (auto [name, path] : {std::pair{setting->defaultGBFontFileName(), setting->defaultGBFontFilePath()},
-                                  std::pair{setting->defaultAnsiFontFileName(), setting->defaultAnsiFontFilePath()}}) {
-            std::wstring wideName = TxtBenchWide(plat::str::toUtf8(name));
-            std::wstring widePath = TxtBenchWide(plat::str::toUtf8(path));
-            if (DruxKitRegisterFont(wideName.c_str(), widePath.c_str()) != 0) return;
-        }
+        // The DRUX kit with the default fonts, its work files in `work`.
+        if (CMKKitStartup::start(CMKKitStartup::kDRUXKit, plat::str::fromUtf8(bundle->resourcePath() + "/"),
+                                 plat::str::fromUtf8(work.path() + "/")) != CMKKitStartup::kDRUXKit)
+            return;
         std::string utf8 = MakeBookText("river-town.txt", "河边的小镇上有一家开了四十年的书店。",
                                         [](size_t n) { return "第" + std::to_string(n) + "章 河边的书店"; });
         plat::Str text = plat::str::fromUtf8(utf8);

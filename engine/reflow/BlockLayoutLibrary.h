@@ -1,6 +1,6 @@
 // The entry points of the text block layout library: its start and stop,
-// which the DRUX kit calls at its own start and stop, and the creation and
-// destruction of its three block processors.
+// which the DRUX and EPUB kits call at their own start and stop, and the
+// creation and destruction of its three block processors.
 //
 // The library counts its starts. The first start stores the resource folder
 // (ending in "/") and loads the language-guessing data from it; the last

@@ -51,7 +51,7 @@ bool EngineFuzzStart() {
         env.profile = plat::DeviceProfile::phone667();
         env.profile.scale = 1;
         env.resources = LECTRA_BUILD_RESOURCES;
-        return CMKKitStartup::startPDFKit(plat::Str());
+        return CMKKitStartup::start(CMKKitStartup::kPDFKit, plat::Str(), plat::Str()) == CMKKitStartup::kPDFKit;
     }();
     return started && !EngineFuzzBookPath().empty();
 }

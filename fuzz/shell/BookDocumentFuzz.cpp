@@ -22,16 +22,13 @@
 #include <unistd.h>
 
 #include "../pdf/PdfFuzzLimits.h"
-#include "EngineKits.h"
 #include "Shared/CMKKitStartup.h"
-#include "Shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Runtime.h"
 #include "core/Secret.h"
 #include "core/Text.h"
-#include "drux/core/kit/DruxKit.h"
 #include "shell/BookDocument.h"
 #include "shell/BookDocumentService.h"
 #include "shell/CoverImages.h"
@@ -44,11 +41,6 @@ constexpr size_t kBookFuzzMaxInput = 1u << 20;
 constexpr float kBookFuzzCoverWidth = 200;
 constexpr float kBookFuzzCoverHeight = 356;
 constexpr const char* kBookFuzzExtensions[] = {"drux", "pdf", "txt", "epub"};
-
-std::wstring BookFuzzWide(const plat::Str& text) {
-    const std::u32string wide = plat::str::toUtf32(text);
-    return std::wstring(wide.begin(), wide.end());
-}
 
 // The sandbox in a private folder, the kits started over the bundle.
 class BookFuzzState {
@@ -79,23 +71,14 @@ private:
         if (!sandbox) return;
         env.home = sandbox->root();
         plat::MainLoop::main().reset(std::make_shared<plat::RealClock>());
-        auto bundle = plat::Bundle::named("OrvelKitResources");
-        if (!bundle || !plat::fs::createDirectories(sandbox->tmp(), 0700)) return;
-        const std::wstring resources = BookFuzzWide(plat::str::fromUtf8(bundle->resourcePath() + "/"));
-        const std::wstring working = BookFuzzWide(plat::str::fromUtf8(sandbox->tmp() + "/"));
-        if (DruxKitInitialize(resources.c_str(), working.c_str(), nullptr) != 0) return;
-        auto settings = CMKSettingData::sharedSetting();
-        DruxKitRegisterFont(BookFuzzWide(settings->defaultAnsiFontFileName()).c_str(),
-                            BookFuzzWide(settings->defaultAnsiFontFilePath()).c_str());
-        DruxKitRegisterFont(BookFuzzWide(settings->defaultGBFontFileName()).c_str(),
-                            BookFuzzWide(settings->defaultGBFontFilePath()).c_str());
-        if (!CMKKitStartup::startPDFKit(plat::Str())) return;
-        kits_ = std::make_unique<lectraengine::EngineKits>();
-        ready_ = kits_->started();
+        if (!plat::Bundle::named("OrvelKitResources") || !plat::fs::createDirectories(sandbox->tmp(), 0700)) return;
+        // Over the bundle's folder, the sandbox's tmp/ folder as the working
+        // folder; the kits stay started until the process ends.
+        const plat::Str working = plat::str::fromUtf8(sandbox->tmp() + "/");
+        ready_ = CMKKitStartup::start(CMKKitStartup::kAllKits, plat::Str(), working) == CMKKitStartup::kAllKits;
     }
 
     std::string root_;
-    std::unique_ptr<lectraengine::EngineKits> kits_;
     bool ready_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include "EpubTestSupport.h"
 #include "epub/book/EPKBook.h"
 #include "epub/book/EpubKit.h"
+#include "reflow/BlockLayoutLibrary.h"
 #include "render/FontManager.h"
 
 using epubtest::ScratchFolder;
@@ -85,6 +86,8 @@ TEST(EpubKit, FailedStartIsSticky)
     // The current directory no longer exists: there is no folder to take.
     EXPECT_EQ(1, EpubKitInitialize(nullptr, nullptr));
     ASSERT_EQ(0, chdir(home));
+    // Nor is there one for the layout library.
+    EXPECT_EQ(0, GetBlockLayoutLibraryStarts());
     EXPECT_EQ(nullptr, EpubKitCreateBook(epubtest::FixtureW("basic.epub").c_str()));
     EXPECT_EQ(0, EpubKitRegisterFont(L"Reader Sans", L"/fonts/reader-sans.ttf"));
     EXPECT_EQ(0, EpubKitTerminate());
@@ -143,4 +146,29 @@ TEST(EpubKit, StopWithoutStartCountsNothing)
     EXPECT_EQ(0, EpubKitTerminate());
     EXPECT_EQ(0, EpubKitGetStartCount());
     EXPECT_EQ(nullptr, EpubKitGetFontManager());
+}
+
+// The kit starts the layout library with its first start and releases it
+// with its last stop.
+TEST(EpubKit, FirstStartAndLastStopReachTheLayoutLibrary)
+{
+    ASSERT_EQ(0, GetBlockLayoutLibraryStarts());
+    ASSERT_EQ(0, EpubKitInitialize(L"/res/", nullptr));
+    EXPECT_EQ(1, GetBlockLayoutLibraryStarts());
+    ASSERT_EQ(0, EpubKitInitialize(L"/res/", nullptr));
+    EXPECT_EQ(1, GetBlockLayoutLibraryStarts());
+    EXPECT_EQ(0, EpubKitTerminate());
+    EXPECT_EQ(1, GetBlockLayoutLibraryStarts());
+    EXPECT_EQ(0, EpubKitTerminate());
+    EXPECT_EQ(0, GetBlockLayoutLibraryStarts());
+    EXPECT_EQ(10, EpubKitTerminate());
+    EXPECT_EQ(0, GetBlockLayoutLibraryStarts());
+
+    // Another user's start of the library outlives the kit's stop.
+    ASSERT_EQ(1, InitBlockLayoutLibrary(L"/res/"));
+    ASSERT_EQ(0, EpubKitInitialize(L"/res/", nullptr));
+    EXPECT_EQ(2, GetBlockLayoutLibraryStarts());
+    EXPECT_EQ(0, EpubKitTerminate());
+    EXPECT_EQ(1, GetBlockLayoutLibraryStarts());
+    EXPECT_EQ(1, ReleaseBlockLayoutLibrary());
 }

@@ -34,11 +34,11 @@ class OrvelPdfKit {
 public:
     OrvelPdfKit() : folder_("lectra-orvelpdf-") {
         plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
-        started_ = CMKKitStartup::startPDFKit(plat::Str());
+        started_ = CMKKitStartup::start(CMKKitStartup::kPDFKit, plat::Str(), plat::Str()) == CMKKitStartup::kPDFKit;
         EXPECT_TRUE(started_);
     }
     ~OrvelPdfKit() {
-        while (PdfKitGetStartCount() > 0) CMKKitStartup::stopPDFKit();
+        while (CMKKitStartup::startCount(CMKKitStartup::kPDFKit) > 0) CMKKitStartup::stop(CMKKitStartup::kPDFKit);
     }
     OrvelPdfKit(const OrvelPdfKit&) = delete;
     OrvelPdfKit& operator=(const OrvelPdfKit&) = delete;

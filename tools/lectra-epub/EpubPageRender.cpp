@@ -11,7 +11,6 @@
 #include "epub/render/EPKPage.h"
 #include "package/xml/XMLText.h"
 #include "render/FontManager.h"
-#include "reflow/BlockLayoutLibrary.h"
 #include "render/DKBitmapBuffer.h"
 
 namespace lectraepub {
@@ -53,9 +52,8 @@ EpubKitSession::EpubKitSession()
     m_working = pattern;
     const std::wstring resources = ResourceFolder();
     const std::wstring working = Wide(m_working);
-    // The reader's start-up starts the layout library (hyphenation patterns,
-    // language data) with the same resource folder before the EPUB kit.
-    m_layoutStarted = InitBlockLayoutLibrary(resources.c_str()) != 0;
+    // The kit starts the layout library (hyphenation patterns, language
+    // data) over the same resource folder itself.
     m_kitStarted = EpubKitInitialize(resources.c_str(), working.c_str()) == 0;
     if (!m_kitStarted) {
         m_error = "the EPUB kit does not start";
@@ -74,8 +72,6 @@ EpubKitSession::~EpubKitSession()
 {
     if (m_kitStarted)
         EpubKitTerminate();
-    if (m_layoutStarted)
-        ReleaseBlockLayoutLibrary();
     if (!m_working.empty()) {
         std::error_code error;
         std::filesystem::remove_all(m_working, error);

@@ -26,9 +26,9 @@ using PageBitmap = lectrapage::PageBitmap;
 using lectrapage::WritePng;
 
 // The kit started with the build's resource bundle (or LECTRA_EPUB_RESOURCES)
-// and a private working folder after the layout library, with DejaVu Sans as the Latin and WenQuanYi
-// Zen Hei as the GB default font; stopped and the folder removed on
-// destruction.
+// and a private working folder (the kit starts the layout library over the
+// bundle), with DejaVu Sans as the Latin and WenQuanYi Zen Hei as the GB
+// default font; stopped and the folder removed on destruction.
 class EpubKitSession {
 public:
     EpubKitSession();
@@ -41,7 +41,6 @@ public:
 
 private:
     std::string m_working;
-    bool m_layoutStarted = false;
     bool m_kitStarted = false;
     bool m_started = false;
     std::string m_error;

@@ -6,19 +6,21 @@
 #include <map>
 #include <optional>
 
+#include "Shared/CMKKitStartup.h"
 #include "Shared/CMKSettingData.h"
 #include "Shared/ZFont.h"
 #include "core/Files.h"
 #include "core/Runtime.h"
 #include "core/Text.h"
 #include "drux/core/kit/DruxKit.h"
-#include "epub/book/EpubKit.h"
 #include "pdf/document/PdfKit.h"
 #include "ui/Draw.h"
 
 namespace {
 
 bool gOrvelKitStarted = false;
+// The kits the start-up started, which the shut-down stops.
+unsigned gOrvelKitKits = 0;
 
 // Kit text: UTF-32 with its terminating zero.
 std::wstring OrvelKitWide(const plat::Str& text) {
@@ -28,13 +30,12 @@ std::wstring OrvelKitWide(const plat::Str& text) {
 
 std::wstring OrvelKitWide(const std::string& utf8) { return OrvelKitWide(plat::str::fromUtf8(utf8)); }
 
-enum OrvelKitTargets : unsigned { kOrvelDrux = 1, kOrvelPdf = 2, kOrvelEpub = 4 };
+constexpr unsigned kOrvelDrux = CMKKitStartup::kDRUXKit, kOrvelPdf = CMKKitStartup::kPDFKit;
 
-// Registers the font with the kits named; refusals are ignored.
+// Registers the font with the kits named (DRUX, PDF); refusals are ignored.
 void OrvelKitRegister(const std::wstring& name, const std::wstring& path, unsigned kits) {
     if (kits & kOrvelDrux) DruxKitRegisterFont(name.c_str(), path.c_str());
     if (kits & kOrvelPdf) PdfKitRegisterFont(name.c_str(), path.c_str());
-    if (kits & kOrvelEpub) EpubKitRegisterFont(name.c_str(), path.c_str());
 }
 
 // The installed faces by PostScript name (the first file of a name, face 0
@@ -96,25 +97,12 @@ bool OrvelKit::initializeXEKWithWorkingDir(const plat::Str& resourceFolder, cons
     if (gOrvelKitStarted) return true;
     gOrvelKitStarted = true;
     auto settings = CMKSettingData::sharedSetting();
-    const plat::Str ansiName = settings->defaultAnsiFontFileName(), ansiPath = settings->defaultAnsiFontFilePath();
-    const plat::Str gbName = settings->defaultGBFontFileName(), gbPath = settings->defaultGBFontFilePath();
-    if (!plat::fs::isRegularFile(plat::str::toUtf8(ansiPath))) plat::Log("ansiFont is not exist");
-    if (!plat::fs::isRegularFile(plat::str::toUtf8(gbPath))) plat::Log("gbFont is not exist");
-
-    const std::wstring resources = OrvelKitWide(resourceFolder), working = OrvelKitWide(workingFolder);
-    struct Default {
-        std::wstring name, path;
-    };
-    std::vector<Default> defaults;
-    if (!ansiName.empty()) defaults.push_back({OrvelKitWide(ansiName), OrvelKitWide(ansiPath)});
-    if (!gbName.empty()) defaults.push_back({OrvelKitWide(gbName), OrvelKitWide(gbPath)});
-
-    const bool drux = DruxKitInitialize(resources.c_str(), working.c_str(), nullptr) == 0;
-    for (const Default& font : defaults) OrvelKitRegister(font.name, font.path, kOrvelDrux);
-    const bool pdf = PdfKitInitialize(resources.c_str(), nullptr, nullptr) == kPdfKitOK;
-    for (const Default& font : defaults) OrvelKitRegister(font.name, font.path, kOrvelPdf);
-    const bool epub = EpubKitInitialize(resources.c_str(), working.c_str()) == 0;
-    for (const Default& font : defaults) OrvelKitRegister(font.name, font.path, kOrvelEpub);
+    if (!plat::fs::isRegularFile(plat::str::toUtf8(settings->defaultAnsiFontFilePath())))
+        plat::Log("ansiFont is not exist");
+    if (!plat::fs::isRegularFile(plat::str::toUtf8(settings->defaultGBFontFilePath())))
+        plat::Log("gbFont is not exist");
+    // The kits, each with the two default fonts.
+    gOrvelKitKits = CMKKitStartup::start(CMKKitStartup::kAllKits, resourceFolder, workingFolder);
 
     const std::map<std::string, std::string> list = OrvelKitFontList();
     if (!list.empty()) {
@@ -123,7 +111,7 @@ bool OrvelKit::initializeXEKWithWorkingDir(const plat::Str& resourceFolder, cons
     } else {
         OrvelKitWalkSystemFolder();
     }
-    return drux && pdf && epub;
+    return gOrvelKitKits == CMKKitStartup::kAllKits;
 }
 
 void OrvelKit::registerSysFontsByPath(const plat::Str& folder) {
@@ -166,9 +154,8 @@ void OrvelKit::registerUIFonts() {
 
 void OrvelKit::destroyXEK() {
     gOrvelKitStarted = false;
-    DruxKitTerminate();
-    EpubKitTerminate();
-    PdfKitTerminate();
+    CMKKitStartup::stop(gOrvelKitKits);
+    gOrvelKitKits = 0;
 }
 
 void OrvelKit::destroy() {

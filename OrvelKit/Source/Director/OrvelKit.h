@@ -1,7 +1,8 @@
 // OrvelKit: the SDK's start-up and shut-down. It starts the three kits the
 // engines use (DRUX, PDF, EPUB) over the SDK's resource folder and working
-// folder, registers fonts with them under the names books ask for, and
-// stops them again.
+// folder (through CMKKitStartup, the SDK's one place that starts kits),
+// registers fonts with them under the names books ask for, and stops them
+// again.
 //
 // Fonts registered at start-up:
 // - the reader's two default fonts ("DefaultAnsiFontName",
@@ -53,7 +54,8 @@ public:
     // name with the DRUX kit; without installed faces, walks the system
     // font folder as the start-up does.
     static void registerUIFonts();
-    // Clears the started flag and stops the DRUX, EPUB and PDF kits.
+    // Clears the started flag and stops the DRUX, EPUB and PDF kits the
+    // start-up started.
     static void destroyXEK();
     // Drops the director (and the scenes it keeps), releases the shared
     // settings, then destroyXEK.

@@ -84,9 +84,9 @@
 
 #include <charconv>
 
-#include "EngineKits.h"
 #include "FerrylinkViewController.h"
 #include "HTTPServer.h"
+#include "cli/CommandLine.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"
@@ -306,7 +306,7 @@ struct AppOptions {
 std::optional<std::string> AppPlaceBook(const std::string& source, const std::string& documents,
                                         const std::string& tmp, std::string& why) {
     const std::string name = plat::fs::fileName(source);
-    if (const std::string unreadable = lectraengine::UnreadableBook(source); !unreadable.empty()) {
+    if (const std::string unreadable = app::cli::UnreadableBook(source); !unreadable.empty()) {
         why = source + " " + unreadable;
         return std::nullopt;
     }
@@ -354,7 +354,7 @@ std::optional<plat::Secret> AppBookPassword(const std::string& path, const std::
                                                            : " is not read by any engine");
         return std::nullopt;
     }
-    plat::Secret password = lectraengine::GivenPassword().value_or(plat::Secret());
+    plat::Secret password = app::cli::GivenPassword().value_or(plat::Secret());
     if (password.empty()) {
         why = shown + " needs a password (LECTRA_PASSWORD or standard input)";
         return std::nullopt;
@@ -913,7 +913,7 @@ int main(int argc, char** argv) {
     // listens, unless it listens on loopback only, where no other machine
     // reaches it.
     env.announceServices = !options.bind || !AppIsLoopback(*options.bind);
-    env.resources = lectraengine::ResourcesFolder();
+    env.resources = app::cli::ResourcesFolder();
     env.queueMode = plat::QueueMode::Threaded;
     std::error_code failed;
     const std::filesystem::path here = std::filesystem::current_path(failed);
@@ -927,22 +927,17 @@ int main(int argc, char** argv) {
     env.home = sandbox->root();
     plat::MainLoop::main().reset(std::make_shared<plat::RealClock>());
 
+    // The SDK's start-up starts every kit the books need, over the bundle.
+    if (!plat::Bundle::named("OrvelKitResources"))
+        return AppFail("the resource bundle OrvelKitResources is not in " + env.resources);
     if (!app::sdk::OrvelKit::initialize()) {
         app::sdk::OrvelKit::destroy();
         return AppFail("the reading kits do not start");
-    }
-    std::optional<lectraengine::EngineKits> kits(std::in_place);
-    if (!kits->started()) {
-        std::string why = kits->error();
-        kits.reset();
-        app::sdk::OrvelKit::destroy();
-        return AppFail(why);
     }
     app::shell::AppDelegate::RegisterPlatformServices();
 
     int code = AppRun(options, argc, argv);
     app::shell::BookDocument::Instance().Release();
-    kits.reset();
     app::sdk::OrvelKit::destroy();
     // The library's last steps (a record saved, a refresh after a transfer)
     // finish and its workers join before the static objects they use go.

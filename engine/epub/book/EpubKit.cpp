@@ -9,6 +9,7 @@
 
 #include "epub/book/EPKBook.h"
 #include "epub/css/KitStyles.h"
+#include "reflow/BlockLayoutLibrary.h"
 #include "render/FontManager.h"
 
 namespace {
@@ -20,6 +21,9 @@ struct KitState {
     CUnicodeString resourceFolder;
     CUnicodeString workingFolder;
     CFontManager* fontManager = nullptr;
+    // Whether the first start started the layout library, which the last
+    // stop then releases.
+    bool layoutStarted = false;
 };
 
 KitState& Kit()
@@ -83,6 +87,9 @@ int EpubKitInitialize(const wchar_t* resourceFolder, const wchar_t* workingFolde
             fontRoot += L'/';
         kit.fontManager->AddResourceFonts(fontRoot.GetBuffer(), 1);
     }
+    // The chapters are laid out by the layout library, which reads its
+    // hyphenation patterns and language data below the same folder.
+    kit.layoutStarted = hasResources && InitBlockLayoutLibrary(kit.resourceFolder.GetBuffer()) != 0;
     return kit.startStatus;
 }
 
@@ -101,6 +108,9 @@ int EpubKitTerminate()
     FreeStyleTables();
     delete kit.fontManager;
     kit.fontManager = nullptr;
+    if (kit.layoutStarted)
+        ReleaseBlockLayoutLibrary();
+    kit.layoutStarted = false;
     return 0;
 }
 

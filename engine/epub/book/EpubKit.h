@@ -4,7 +4,9 @@
 // font manager and the kit-wide style tables and styles).
 //
 // Only the start that raises the count from 0 does work and only the stop
-// that lowers it to 0 frees. The start status of the last first start stays
+// that lowers it to 0 frees. The first start also starts the layout library
+// (counted, over the kit's resource folder) and the last stop releases it,
+// so a caller of the kit never starts the layout library for it. The start status of the last first start stays
 // after a stop: after a failed start, books cannot be created until a later
 // first start succeeds. The kit's state is guarded by one mutex, so starts,
 // stops, book creation and font registration may come from any thread.

@@ -245,6 +245,19 @@ TEST(AppProgramTest, UsageErrorsALibraryThatDoesNotOpenAndAFolderThatCannotBeMad
     EXPECT_TRUE(run.out.empty());
 }
 
+// A resource folder without the SDK's bundle ends the program before the
+// kits start, with a line that names the folder.
+TEST(AppProgramTest, AResourceFolderWithoutTheBundleEndsWithAMessage) {
+    plat::fs::TempFolder folder("lectra-app-bundle-");
+    setenv("LECTRA_RESOURCES", folder.path().c_str(), 1);
+    AppRunResult run = RunApp("--home '" + folder.path() + "/home' --list", folder.path());
+    unsetenv("LECTRA_RESOURCES");
+    EXPECT_EQ(3, run.status);
+    EXPECT_TRUE(run.out.empty());
+    const std::string said = "lectra: the resource bundle OrvelKitResources is not in " + folder.path();
+    EXPECT_NE(std::string::npos, run.err.find(said)) << run.err;
+}
+
 // Without a display (none set, or one that does not answer) lectra launches
 // headless: it puts the font in place, enters the books and runs until
 // SIGTERM or SIGINT, then ends cleanly, leaving a library that the next
