@@ -1,7 +1,7 @@
 // Drawing a settings-style row background.
 #include "search/UACellBackgroundView.h"
 
-#include "Scene/CMKCellBackgroundView.h"
+#include "orvelkit/GroupedRowOutline.h"
 
 namespace app::search {
 

@@ -8,7 +8,6 @@
 #include <system_error>
 #include <utility>
 
-#include "Scene/AnnotationViewController.h"
 #include "core/Files.h"
 #include "core/Notify.h"
 #include "core/Runtime.h"
@@ -501,7 +500,7 @@ void ReadingViewController::EditBookmarkTitle(const std::string& title, int32_t 
 }
 
 std::shared_ptr<plat::ViewController> ReadingViewController::GetAnnotationList() {
-    return scene_ ? std::shared_ptr<plat::ViewController>(scene_->getAnnotationViewController()) : nullptr;
+    return scene_ ? scene_->getAnnotationViewController() : nullptr;
 }
 
 std::shared_ptr<plat::Array> ReadingViewController::GetCatalog() { return scene_ ? scene_->getCatalog() : nullptr; }

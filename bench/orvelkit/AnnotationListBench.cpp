@@ -14,11 +14,11 @@
 
 #include "PdfBenchBook.h"
 #include "PdfGen.h"
-#include "Scene/AnnotationViewController.h"
-#include "Scene/CMKSelectionController.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/CMKDocEngine.h"
-#include "Scene/DocEngine/PDF/CMKPDFEngine.h"
+#include "controller/AnnotationViewController.h"
+#include "controller/CMKSelectionController.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/base/CMKDocEngine.h"
+#include "engines/pdf/CMKPDFEngine.h"
 
 namespace {
 

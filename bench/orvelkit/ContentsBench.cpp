@@ -16,9 +16,9 @@
 
 #include "PdfBenchBook.h"
 #include "PdfGen.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/CMKDocEngine.h"
-#include "Scene/DocEngine/PDF/CMKPDFEngine.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/base/CMKDocEngine.h"
+#include "engines/pdf/CMKPDFEngine.h"
 #include "pdf/document/DPKDoc.h"
 #include "pdf/document/DPKOutline.h"
 

@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "Scene/CMKDocController.h"
-#include "Scene/CMKDocView.h"
-#include "Scene/DocEngine/TXT/CMKTXTEngine.h"
-#include "Shared/CMKKitStartup.h"
+#include "controller/CMKDocController.h"
+#include "views/CMKDocView.h"
+#include "engines/txt/CMKTXTEngine.h"
+#include "director/CMKKitStartup.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"

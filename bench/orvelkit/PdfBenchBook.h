@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "Scene/DocEngine/CMKDocEngine.h"
-#include "Scene/DocEngine/PDF/CMKPDFEngine.h"
-#include "Shared/CMKKitStartup.h"
+#include "engines/base/CMKDocEngine.h"
+#include "engines/pdf/CMKPDFEngine.h"
+#include "director/CMKKitStartup.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"

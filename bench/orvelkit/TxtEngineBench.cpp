@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
-#include "Scene/CMKSegmentor.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/TXT/CMKTXTCatalog.h"
-#include "Scene/DocEngine/TXT/CMKTXTEngine.h"
-#include "Scene/DocEngine/TXT/CMKTXTPage.h"
-#include "Shared/CMKKitStartup.h"
-#include "Shared/CMKSettingData.h"
+#include "support/CMKSegmentor.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/txt/CMKTXTCatalog.h"
+#include "engines/txt/CMKTXTEngine.h"
+#include "engines/txt/CMKTXTPage.h"
+#include "director/CMKKitStartup.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"

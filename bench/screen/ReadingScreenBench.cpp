@@ -24,13 +24,13 @@
 #include <optional>
 #include <string>
 
-#include "Director/CMKDirector.h"
-#include "Director/OrvelKit.h"
+#include "director/CMKDirector.h"
+#include "orvelkit/OrvelKit.h"
 #include "EngineKits.h"
-#include "Scene/CMKDocPageGroupView.h"
-#include "Scene/CMKDocPageView.h"
-#include "Scene/CMKDocView.h"
-#include "Scene/CMKScene.h"
+#include "views/CMKDocPageGroupView.h"
+#include "views/CMKDocPageView.h"
+#include "views/CMKDocView.h"
+#include "scene/CMKScene.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"

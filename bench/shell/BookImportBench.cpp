@@ -19,8 +19,8 @@
 #include <optional>
 #include <string>
 
-#include "Director/OrvelKit.h"
-#include "Director/OrvelKitDoc.h"
+#include "orvelkit/OrvelKit.h"
+#include "orvelkit/OrvelKitDoc.h"
 #include "EngineKits.h"
 #include "core/Device.h"
 #include "core/Env.h"

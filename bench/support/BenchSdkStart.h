@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "Director/OrvelKit.h"
+#include "orvelkit/OrvelKit.h"
 #include "EngineKits.h"
 #include "core/Device.h"
 #include "core/Env.h"

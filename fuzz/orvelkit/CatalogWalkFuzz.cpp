@@ -6,7 +6,7 @@
 // book is written once; each input only stores its part anew in a copy.
 #include "DruxGen.h"
 #include "MemoryFileOp.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXCatalog.h"
+#include "engines/drux/CMKDRUXCatalog.h"
 #include "drux/core/XEKDRUXFile.h"
 #include "drux/core/XEKDoc.h"
 #include "drux/core/kit/DruxKit.h"

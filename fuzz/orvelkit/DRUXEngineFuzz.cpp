@@ -13,8 +13,8 @@
 #include <string>
 
 #include "EngineKits.h"
-#include "Scene/DocEngine/CMKDocPageData.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
+#include "engines/base/CMKDocPageData.h"
+#include "engines/drux/CMKDRUXEngine.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "EngineKits.h"
-#include "Scene/DocEngine/EPUB/CMKEPubEngine.h"
-#include "Scene/DocEngine/EPUB/CMKEPubPage.h"
-#include "Scene/DocEngine/CMKDocPageData.h"
+#include "engines/epub/CMKEPubEngine.h"
+#include "engines/epub/CMKEPubPage.h"
+#include "engines/base/CMKDocPageData.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Runtime.h"

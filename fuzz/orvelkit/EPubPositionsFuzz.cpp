@@ -12,8 +12,8 @@
 #include <string>
 
 #include "EPubEngineFuzzState.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Shared/CMKSettingData.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "shared/CMKSettingData.h"
 
 namespace {
 

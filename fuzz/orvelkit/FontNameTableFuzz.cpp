@@ -2,7 +2,7 @@
 // the system's fonts under their display names: the input is the table's
 // bytes. Every name found must be answered again, and the display name must
 // be one of the names read or the UI font's name.
-#include "Shared/ZFont.h"
+#include "shared/ZFont.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,9 +8,9 @@
 // by path; the PDF kit is started once, before the first input, over the
 // build's resource bundle.
 #include "../pdf/PdfFuzzLimits.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/CMKDocEngine.h"
-#include "Shared/CMKKitStartup.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/base/CMKDocEngine.h"
+#include "director/CMKKitStartup.h"
 #include "core/Env.h"
 #include "core/Secret.h"
 #include "core/Text.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Scene/AnnotationParser.h"
+#include "annotations/AnnotationParser.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Scene/CMKSegmentor.h"
+#include "support/CMKSegmentor.h"
 #include "core/Text.h"
 
 namespace {

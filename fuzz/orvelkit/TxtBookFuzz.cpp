@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/TXT/CMKTXTCatalog.h"
-#include "Scene/DocEngine/TXT/CMKTXTEngine.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/txt/CMKTXTCatalog.h"
+#include "engines/txt/CMKTXTEngine.h"
 #include "core/Env.h"
 #include "core/Text.h"
 #include "drux/core/kit/DruxKit.h"

@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/TXT/CMKTXTCatalog.h"
-#include "Scene/DocEngine/TXT/CMKTXTEngine.h"
-#include "Shared/CMKSettingData.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/txt/CMKTXTCatalog.h"
+#include "engines/txt/CMKTXTEngine.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"

@@ -22,7 +22,7 @@
 #include <unistd.h>
 
 #include "../pdf/PdfFuzzLimits.h"
-#include "Shared/CMKKitStartup.h"
+#include "director/CMKKitStartup.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Scene/CMKDataBase.h"
+#include "annotations/CMKDataBase.h"
 #include "core/Files.h"
 #include "core/Threads.h"
 

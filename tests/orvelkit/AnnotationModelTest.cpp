@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "Scene/CMKAnnotationObject.h"
+#include "annotations/CMKAnnotationObject.h"
 
 namespace {
 

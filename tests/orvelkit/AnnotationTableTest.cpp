@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "AnnotationDatabase.h"
-#include "Scene/CMKAnnotationObject.h"
-#include "Scene/CMKDataBase.h"
-#include "Scene/CMKPageObject.h"
+#include "annotations/CMKAnnotationObject.h"
+#include "annotations/CMKDataBase.h"
+#include "annotations/CMKPageObject.h"
 #include "core/Text.h"
 #include "testkit/Harness.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "AnnotationDatabase.h"
-#include "Scene/CMKAnnotationObject.h"
-#include "Scene/CMKDataBase.h"
+#include "annotations/CMKAnnotationObject.h"
+#include "annotations/CMKDataBase.h"
 #include "core/Text.h"
 #include "testkit/Harness.h"
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "Scene/DocEngine/CMKDocEngineBuilder.h"
+#include "engines/base/CMKDocEngineBuilder.h"
 #include "testkit/Harness.h"
 #include "testkit/Probe.h"
 #include "ui/Draw.h"

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "Scene/CMKBitMap.h"
-#include "Scene/CMKLock.h"
+#include "support/CMKBitMap.h"
+#include "support/CMKLock.h"
 #include "testkit/Harness.h"
 
 namespace {

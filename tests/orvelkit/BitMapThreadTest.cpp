@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "Scene/CMKBitMap.h"
-#include "Scene/DocEngine/CMKDocEngineBuilder.h"
+#include "support/CMKBitMap.h"
+#include "engines/base/CMKDocEngineBuilder.h"
 #include "render/DKBitmapBuffer.h"
 #include "testkit/Harness.h"
 #include "ui/Draw.h"

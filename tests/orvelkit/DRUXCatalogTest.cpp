@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "DocEngineTestSupport.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXCatalog.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/drux/CMKDRUXCatalog.h"
+#include "engines/drux/CMKDRUXEngine.h"
 #include "drux/schema/ParseDriver.h"
 #include "testkit/Harness.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
+#include "engines/drux/CMKDRUXEngine.h"
 #include "drux/core/XEKDRUXFile.h"
 #include "drux/core/XEKDoc.h"
 #include "drux/core/XPLDocCommonData.h"

@@ -17,9 +17,9 @@
 
 #include "DRUXInfoBook.h"
 #include "DocEngineTestSupport.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
-#include "Shared/CMKSettingData.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/drux/CMKDRUXEngine.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"

@@ -11,8 +11,8 @@
 #include "DRUXEngineFakes.h"
 #include "DocEngineTestSupport.h"
 #include "DruxGenSecurity.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXFixed.h"
-#include "Shared/CMKSettingData.h"
+#include "engines/drux/CMKDRUXFixed.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "testkit/Harness.h"
 

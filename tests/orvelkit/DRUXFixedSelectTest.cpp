@@ -10,10 +10,10 @@
 
 #include "DRUXReflowBook.h"
 #include "DruxGenSecurity.h"
-#include "Scene/CMKAnnotationObject.h"
+#include "annotations/CMKAnnotationObject.h"
 #include "DRUXTextBook.h"
-#include "Scene/CMKSegmentor.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXFixed.h"
+#include "support/CMKSegmentor.h"
+#include "engines/drux/CMKDRUXFixed.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Secret.h"

@@ -9,9 +9,9 @@
 
 #include "DRUXLetterBook.h"
 #include "DocEngineTestSupport.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXFixed.h"
-#include "Shared/CMKSettingData.h"
+#include "engines/drux/CMKDRUXEngine.h"
+#include "engines/drux/CMKDRUXFixed.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "testkit/Harness.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Scene/CMKDRUXFlowPage.h"
-#include "Scene/CMKSegmentor.h"
+#include "engines/drux/CMKDRUXFlowPage.h"
+#include "support/CMKSegmentor.h"
 #include "core/Env.h"
 #include "core/Text.h"
 #include "drux/text/structure/XPLStructureRoot.h"

@@ -13,8 +13,8 @@
 
 #include "DRUXMixedBook.h"
 #include "DocEngineTestSupport.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
-#include "Shared/CMKSettingData.h"
+#include "engines/drux/CMKDRUXEngine.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "testkit/Harness.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "DRUXRightsBook.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "engines/base/CMKDocDictKeys.h"
 #include "core/Files.h"
 #include "core/Secret.h"
 #include "core/Text.h"

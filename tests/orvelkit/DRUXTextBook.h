@@ -19,8 +19,8 @@
 
 #include "DocEngineTestSupport.h"
 #include "DruxGen.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
-#include "Shared/CMKSettingData.h"
+#include "engines/drux/CMKDRUXEngine.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "drux/core/kit/XEKEnumerators.h"
 #include "drux/pages/XPLPage.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "Scene/CMKDocAnnotation.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "engines/base/CMKDocAnnotation.h"
+#include "engines/base/CMKDocDictKeys.h"
 #include "core/Files.h"
 #include "core/Text.h"
 #include "testkit/Harness.h"

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "LiveHeap.h"
-#include "Scene/CMKBitMap.h"
-#include "Scene/CMKPageObject.h"
-#include "Scene/DocEngine/CMKDocEngineBuilder.h"
-#include "Shared/CMKSettingData.h"
+#include "support/CMKBitMap.h"
+#include "annotations/CMKPageObject.h"
+#include "engines/base/CMKDocEngineBuilder.h"
+#include "shared/CMKSettingData.h"
 #include "render/DKBitmapBuffer.h"
 #include "render/OutputSystemFactory.h"
 #include "testkit/Harness.h"

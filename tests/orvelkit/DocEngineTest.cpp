@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "DocEngineTestSupport.h"
-#include "Scene/CMKDocAnnotation.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
-#include "Scene/DocEngine/EPUB/CMKEPubEngine.h"
-#include "Scene/DocEngine/PDF/CMKPDFEngine.h"
-#include "Scene/DocEngine/TXT/CMKTXTEngine.h"
+#include "engines/base/CMKDocAnnotation.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/drux/CMKDRUXEngine.h"
+#include "engines/epub/CMKEPubEngine.h"
+#include "engines/pdf/CMKPDFEngine.h"
+#include "engines/txt/CMKTXTEngine.h"
 #include "core/Text.h"
 #include "testkit/Harness.h"
 

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "DruxGen.h"
-#include "Scene/CMKDocAnnotation.h"
-#include "Scene/DocEngine/CMKDocCatalog.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/CMKDocEngine.h"
-#include "Shared/CMKSettingData.h"
+#include "engines/base/CMKDocAnnotation.h"
+#include "engines/base/CMKDocCatalog.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/base/CMKDocEngine.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"

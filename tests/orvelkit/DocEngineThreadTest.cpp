@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "DocEngineTestSupport.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXCatalog.h"
-#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
+#include "engines/drux/CMKDRUXCatalog.h"
+#include "engines/drux/CMKDRUXEngine.h"
 #include "testkit/Harness.h"
 
 namespace {

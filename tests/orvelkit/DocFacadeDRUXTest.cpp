@@ -8,8 +8,8 @@
 #include <string>
 
 #include "DRUXInfoBook.h"
-#include "Director/OrvelKitDoc.h"
-#include "Director/OrvelKitDocInfo.h"
+#include "orvelkit/OrvelKitDoc.h"
+#include "orvelkit/OrvelKitDocInfo.h"
 #include "DocEngineTestSupport.h"
 #include "core/Text.h"
 #include "testkit/Harness.h"

@@ -16,17 +16,17 @@
 #include <utility>
 #include <vector>
 
-#include "Director/CMKDirector.h"
-#include "Director/OrvelKit.h"
-#include "Director/OrvelKitDoc.h"
-#include "Director/OrvelKitDocInfo.h"
+#include "director/CMKDirector.h"
+#include "orvelkit/OrvelKit.h"
+#include "orvelkit/OrvelKitDoc.h"
+#include "orvelkit/OrvelKitDocInfo.h"
 #include "DRUXReflowBook.h"
 #include "DocEngineTestSupport.h"
 #include "DruxGenSecurity.h"
 #include "PdfGen.h"
 #include "SampleBook.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Shared/CMKSettingData.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "shared/CMKSettingData.h"
 #include "core/Files.h"
 #include "support/StartedSdk.h"
 #include "testkit/Harness.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "EPubTestSupport.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/EPUB/CMKEPubCatalog.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/epub/CMKEPubCatalog.h"
 #include "epub/book/EKOutline.h"
 #include "epub/book/EPKBook.h"
 

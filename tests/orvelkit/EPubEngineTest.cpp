@@ -8,8 +8,8 @@
 
 #include "DocEngineTestSupport.h"
 #include "EPubTestSupport.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/EPUB/CMKEPubEngine.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/epub/CMKEPubEngine.h"
 #include "ui/Draw.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "EPubTestSupport.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "engines/base/CMKDocDictKeys.h"
 #include "core/Threads.h"
 #include "epub/book/EPKBook.h"
 #include "epub/book/EPKChapter.h"

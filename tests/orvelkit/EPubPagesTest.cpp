@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "EPubTestSupport.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "engines/base/CMKDocDictKeys.h"
 #include "epub/book/EPKBook.h"
 #include "epub/book/EPKChapter.h"
 #include "epub/render/EPKPage.h"

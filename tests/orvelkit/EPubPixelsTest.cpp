@@ -8,7 +8,7 @@
 #include <set>
 
 #include "EPubTestSupport.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "engines/base/CMKDocDictKeys.h"
 #include "ui/Draw.h"
 
 namespace {

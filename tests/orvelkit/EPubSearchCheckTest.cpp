@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "EPubTestSupport.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "engines/base/CMKDocDictKeys.h"
 #include "epub/book/EPKBook.h"
 #include "epub/book/EPKChapter.h"
 

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "EPubTestSupport.h"
-#include "Scene/DocEngine/EPUB/CMKEPubCatalog.h"
+#include "engines/epub/CMKEPubCatalog.h"
 #include "epub/book/EPKBook.h"
 #include "epub/book/EPKChapter.h"
 #include "epub/book/EpubKit.h"

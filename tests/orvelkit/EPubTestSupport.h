@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "EngineKits.h"
-#include "Scene/DocEngine/CMKDocPageData.h"
-#include "Scene/DocEngine/EPUB/CMKEPubEngine.h"
-#include "Scene/DocEngine/EPUB/CMKEPubPage.h"
-#include "Shared/CMKSettingData.h"
+#include "engines/base/CMKDocPageData.h"
+#include "engines/epub/CMKEPubEngine.h"
+#include "engines/epub/CMKEPubPage.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Text.h"
 #include "testkit/Harness.h"

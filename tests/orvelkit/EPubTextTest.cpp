@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "EPubTestSupport.h"
-#include "Scene/CMKSegmentor.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/EPUB/CMKEPubSelectPage.h"
+#include "support/CMKSegmentor.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/epub/CMKEPubSelectPage.h"
 #include "epub/book/EPKBook.h"
 #include "epub/book/EPKChapter.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "EPubTestSupport.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "engines/base/CMKDocDictKeys.h"
 
 namespace {
 

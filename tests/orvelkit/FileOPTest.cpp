@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "Scene/DocEngine/PDF/COVKFileOP.h"
+#include "engines/pdf/COVKFileOP.h"
 #include "core/Files.h"
 #include "support/WholeFile.h"
 

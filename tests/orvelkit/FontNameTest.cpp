@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Shared/ZFont.h"
+#include "shared/ZFont.h"
 #include "core/Assert.h"
 #include "core/Files.h"
 #include "core/Text.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "DocEngineTestSupport.h"
-#include "Director/OrvelKit.h"
-#include "Shared/CMKKitStartup.h"
-#include "Shared/CMKSettingData.h"
+#include "orvelkit/OrvelKit.h"
+#include "director/CMKKitStartup.h"
+#include "shared/CMKSettingData.h"
 #include "core/Files.h"
 #include "core/Text.h"
 #include "drux/core/kit/DruxKit.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "Scene/DocEngine/CMKOperation.h"
+#include "support/CMKOperation.h"
 #include "testkit/Harness.h"
 #include "ui/View.h"
 

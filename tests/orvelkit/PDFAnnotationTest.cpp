@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "PDFEngineTestSupport.h"
-#include "Scene/CMKPDFAnnotation.h"
-#include "Scene/DocEngine/PDF/CMKPDFEngine.h"
+#include "engines/pdf/CMKPDFAnnotation.h"
+#include "engines/pdf/CMKPDFEngine.h"
 #include "core/Text.h"
 #include "pdf/annotations/DPKAnnotation.h"
 #include "pdf/document/DLSaveFaults.h"

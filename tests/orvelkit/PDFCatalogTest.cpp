@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "PDFEngineTestSupport.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/PDF/CMKPDFCatalog.h"
-#include "Scene/DocEngine/PDF/CMKPDFEngine.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/pdf/CMKPDFCatalog.h"
+#include "engines/pdf/CMKPDFEngine.h"
 #include "testkit/Harness.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "PDFEngineTestSupport.h"
-#include "Scene/CMKPDFAnnotation.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/PDF/CMKPDFEngine.h"
-#include "Scene/DocEngine/PDF/CMKPDFSelectPage.h"
-#include "Scene/DocEngine/PDF/COVKFileOP.h"
-#include "Shared/CMKSettingData.h"
+#include "engines/pdf/CMKPDFAnnotation.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/pdf/CMKPDFEngine.h"
+#include "engines/pdf/CMKPDFSelectPage.h"
+#include "engines/pdf/COVKFileOP.h"
+#include "shared/CMKSettingData.h"
 #include "render/IFontManager.h"
 #include "testkit/Harness.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "PdfGen.h"
-#include "Shared/CMKKitStartup.h"
+#include "director/CMKKitStartup.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"

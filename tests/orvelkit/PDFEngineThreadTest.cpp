@@ -15,9 +15,9 @@
 #include "DocEngineTestSupport.h"
 #include "PDFEngineTestSupport.h"
 #include "core/Text.h"
-#include "Scene/CMKPDFAnnotation.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/PDF/CMKPDFEngine.h"
+#include "engines/pdf/CMKPDFAnnotation.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/pdf/CMKPDFEngine.h"
 #include "testkit/Harness.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "PDFEngineTestSupport.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/PDF/CMKPDFFixed.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/pdf/CMKPDFFixed.h"
 #include "testkit/Harness.h"
 
 namespace {

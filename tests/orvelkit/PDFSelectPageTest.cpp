@@ -7,7 +7,7 @@
 #include <string>
 
 #include "PDFEngineTestSupport.h"
-#include "Scene/DocEngine/PDF/CMKPDFSelectPage.h"
+#include "engines/pdf/CMKPDFSelectPage.h"
 #include "pdf/document/PdfKit.h"
 #include "testkit/Harness.h"
 

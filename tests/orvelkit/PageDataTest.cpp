@@ -2,7 +2,7 @@
 // offsets beyond 32 bits.
 #include <gtest/gtest.h>
 
-#include "Scene/DocEngine/CMKDocPageData.h"
+#include "engines/base/CMKDocPageData.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "Scene/AnnotationParser.h"
+#include "annotations/AnnotationParser.h"
 #include "core/Files.h"
 #include "core/Text.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "Scene/CMKSegmentor.h"
+#include "support/CMKSegmentor.h"
 #include "core/Env.h"
 #include "TXTTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "core/Files.h"
 #include "core/Text.h"
 #include "testkit/Harness.h"

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "testkit/Harness.h"
 
 namespace {

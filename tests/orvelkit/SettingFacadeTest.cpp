@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "Director/OrvelKit.h"
-#include "Director/OrvelKitSetting.h"
-#include "Director/OrvelKitViewBackground.h"
+#include "orvelkit/OrvelKit.h"
+#include "orvelkit/OrvelKitSetting.h"
+#include "orvelkit/OrvelKitViewBackground.h"
 #include "DocEngineTestSupport.h"
-#include "Scene/CMKDataBase.h"
-#include "Shared/CMKSettingData.h"
-#include "Shared/OrvelKitAnnObjectStyle.h"
+#include "annotations/CMKDataBase.h"
+#include "shared/CMKSettingData.h"
+#include "orvelkit/OrvelKitAnnObjectStyle.h"
 #include "core/Text.h"
 #include "drux/core/kit/DruxKit.h"
 #include "pdf/document/PdfKit.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Director/CMKDirector.h"
-#include "Director/OrvelKit.h"
+#include "director/CMKDirector.h"
+#include "orvelkit/OrvelKit.h"
 #include "DocEngineTestSupport.h"
-#include "Scene/CMKScene.h"
-#include "Shared/CMKSettingData.h"
+#include "scene/CMKScene.h"
+#include "shared/CMKSettingData.h"
 #include "core/Files.h"
 #include "core/Runtime.h"
 #include "core/Text.h"

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <thread>
 
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/TXT/CMKTXTCatalog.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/txt/CMKTXTCatalog.h"
 #include "TXTTestSupport.h"
 
 namespace {

@@ -6,9 +6,9 @@
 // tested with the plain-text kit, tests/txt.)
 #include <gtest/gtest.h>
 
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/TXT/CMKTXTFlow.h"
-#include "Shared/CMKLocalized.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/txt/CMKTXTFlow.h"
+#include "shared/CMKLocalized.h"
 #include "TXTTestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "engines/base/CMKDocDictKeys.h"
 #include "TXTTestSupport.h"
 #include "core/Threads.h"
 

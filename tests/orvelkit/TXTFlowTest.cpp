@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/TXT/CMKTXTFlow.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/txt/CMKTXTFlow.h"
 #include "TXTTestSupport.h"
 #include "ui/Draw.h"
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <mutex>
 
-#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "engines/base/CMKDocDictKeys.h"
 #include "TXTTestSupport.h"
 #include "core/Threads.h"
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "DocEngineTestSupport.h"
-#include "Scene/DocEngine/TXT/CMKTXTEngine.h"
-#include "Scene/DocEngine/TXT/CMKTXTPage.h"
-#include "Shared/CMKScreen.h"
-#include "Shared/CMKSettingData.h"
+#include "engines/txt/CMKTXTEngine.h"
+#include "engines/txt/CMKTXTPage.h"
+#include "shared/CMKScreen.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Director/OrvelKit.h"
+#include "orvelkit/OrvelKit.h"
 #include "core/Env.h"
 #include "core/Files.h"
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "Shared/CMKKitStartup.h"
+#include "director/CMKKitStartup.h"
 #include "cli/CommandLine.h"
 #include "core/Geometry.h"
 

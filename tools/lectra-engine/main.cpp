@@ -51,13 +51,13 @@
 #include <utility>
 #include <vector>
 
-#include "Director/OrvelKit.h"
+#include "orvelkit/OrvelKit.h"
 #include "EngineKits.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/CMKDocEngine.h"
-#include "Scene/DocEngine/CMKDocPageData.h"
-#include "Shared/CMKScreen.h"
-#include "Shared/CMKSettingData.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/base/CMKDocEngine.h"
+#include "engines/base/CMKDocPageData.h"
+#include "shared/CMKScreen.h"
+#include "shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"

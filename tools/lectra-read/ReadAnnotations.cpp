@@ -6,11 +6,11 @@
 #include <memory>
 #include <set>
 
-#include "Scene/AnnotationViewCell.h"
-#include "Scene/AnnotationViewController.h"
-#include "Scene/CMKAnnotationObject.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/CMKDocEngine.h"
+#include "views/AnnotationViewCell.h"
+#include "controller/AnnotationViewController.h"
+#include "annotations/CMKAnnotationObject.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/base/CMKDocEngine.h"
 #include "core/Text.h"
 
 namespace {

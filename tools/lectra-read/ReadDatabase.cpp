@@ -4,7 +4,7 @@
 
 #include <sqlite3.h>
 
-#include "Scene/CMKDataBase.h"
+#include "annotations/CMKDataBase.h"
 #include "core/Text.h"
 #include "shell/sdk/OrvelKitProxies.h"
 

@@ -75,14 +75,14 @@
 #include <utility>
 #include <vector>
 
-#include "Director/CMKDirector.h"
+#include "director/CMKDirector.h"
 #include "EngineKits.h"
-#include "Scene/AnnNoteView.h"
-#include "Scene/AnnotationViewController.h"
+#include "views/AnnNoteView.h"
+#include "controller/AnnotationViewController.h"
 #include "ReadAnnotations.h"
 #include "ReadDatabase.h"
-#include "Scene/CMKScene.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "scene/CMKScene.h"
+#include "engines/base/CMKDocDictKeys.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "PageBitmap.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/TXT/CMKTXTCatalog.h"
-#include "Scene/DocEngine/TXT/CMKTXTEngine.h"
-#include "Shared/CMKSettingData.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/txt/CMKTXTCatalog.h"
+#include "engines/txt/CMKTXTEngine.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"

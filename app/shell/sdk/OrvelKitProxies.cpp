@@ -1,6 +1,5 @@
 #include "shell/sdk/OrvelKitProxies.h"
 
-#include "Scene/AnnotationViewController.h"
 #include "ui/Draw.h"
 
 namespace app::sdk {

@@ -9,15 +9,15 @@
 //     if (scene.openWithType(path, 0) == 0) scene.setDelegate(delegate);
 #pragma once
 
-#include "Director/OrvelKit.h"
-#include "Director/OrvelKitCropsInfo.h"
-#include "Director/OrvelKitDoc.h"
-#include "Director/OrvelKitDocInfo.h"
-#include "Director/OrvelKitScene.h"
-#include "Director/OrvelKitSetting.h"
-#include "Director/OrvelKitView.h"
-#include "Director/OrvelKitViewBackground.h"
-#include "Shared/OrvelKitAnnObjectStyle.h"
+#include "orvelkit/OrvelKit.h"
+#include "orvelkit/OrvelKitCropsInfo.h"
+#include "orvelkit/OrvelKitDoc.h"
+#include "orvelkit/OrvelKitDocInfo.h"
+#include "orvelkit/OrvelKitScene.h"
+#include "orvelkit/OrvelKitSetting.h"
+#include "orvelkit/OrvelKitView.h"
+#include "orvelkit/OrvelKitViewBackground.h"
+#include "orvelkit/OrvelKitAnnObjectStyle.h"
 #include "shell/sdk/OrvelKitProxyTemplates.h"
 
 namespace app::sdk {

@@ -36,7 +36,7 @@
 #include <optional>
 #include <type_traits>
 
-#include "Scene/OrvelKitSceneDelegate.h"
+#include "orvelkit/OrvelKitSceneDelegate.h"
 #include "core/Geometry.h"
 #include "core/Value.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Scene/OrvelKitSceneDelegate.h"
+#include "orvelkit/OrvelKitSceneDelegate.h"
 #include "core/Geometry.h"
 #include "core/Secret.h"
 #include "core/Text.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "Shared/CMKSettingData.h"
+#include "shared/CMKSettingData.h"
 #include "shell/sdk/OrvelKitProxies.h"
 #include "testkit/Harness.h"
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "Scene/CMKDataBase.h"
+#include "annotations/CMKDataBase.h"
 #include "app/shared/AppTestSupport.h"
 #include "core/Device.h"
 #include "core/Env.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "engines/base/CMKDocDictKeys.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"

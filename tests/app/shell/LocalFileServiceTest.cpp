@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../shared/AppTestSupport.h"
-#include "Scene/CMKDataBase.h"
+#include "annotations/CMKDataBase.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"

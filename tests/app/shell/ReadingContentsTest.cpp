@@ -25,8 +25,8 @@
 #include "core/Device.h"
 #include "testkit/Probe.h"
 #include "ui/Draw.h"
-#include "Scene/AnnotationViewController.h"
-#include "Scene/CMKScene.h"
+#include "controller/AnnotationViewController.h"
+#include "scene/CMKScene.h"
 #include "core/Text.h"
 
 namespace readingcontents_test {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "ReadingScreenHarness.h"
-#include "Scene/CMKDocView.h"
-#include "Scene/CMKScene.h"
-#include "Scene/CMKSearchResultView.h"
+#include "views/CMKDocView.h"
+#include "scene/CMKScene.h"
+#include "views/CMKSearchResultView.h"
 #include "core/Files.h"
 #include "core/Text.h"
 #include "orvelkit/DRUXReflowBook.h"

@@ -13,11 +13,11 @@
 #include <memory>
 #include <string>
 
-#include "Director/CMKDirector.h"
-#include "Scene/CMKDocPageGroupView.h"
-#include "Scene/CMKDocPageView.h"
-#include "Scene/CMKDocView.h"
-#include "Scene/CMKScene.h"
+#include "director/CMKDirector.h"
+#include "views/CMKDocPageGroupView.h"
+#include "views/CMKDocPageView.h"
+#include "views/CMKDocView.h"
+#include "scene/CMKScene.h"
 #include "app/shared/AppTestSupport.h"
 #include "core/Device.h"
 #include "core/Files.h"

@@ -14,8 +14,8 @@
 
 #include "AppPictures.h"
 #include "ReadingScreenHarness.h"
-#include "Scene/CMKSearchResultView.h"
-#include "Scene/DocEngine/CMKDocPageData.h"
+#include "views/CMKSearchResultView.h"
+#include "engines/base/CMKDocPageData.h"
 #include "core/Device.h"
 #include "core/Text.h"
 #include "orvelkit/DRUXReflowBook.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "Director/CMKDirector.h"
+#include "director/CMKDirector.h"
 #include "ReadingScreenHarness.h"
-#include "Scene/CMKScene.h"
+#include "scene/CMKScene.h"
 #include "app/shared/AppTestSupport.h"
 #include "core/Device.h"
 #include "core/Files.h"

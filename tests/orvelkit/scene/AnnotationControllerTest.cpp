@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "Scene/AnnNoteView.h"
-#include "Scene/CMKAnnotationController.h"
-#include "Scene/CMKSelectionView.h"
-#include "Scene/MagnifyView.h"
+#include "views/AnnNoteView.h"
+#include "controller/CMKAnnotationController.h"
+#include "views/CMKSelectionView.h"
+#include "views/MagnifyView.h"
 #include "core/Device.h"
 #include "core/Text.h"
 #include "testkit/Harness.h"

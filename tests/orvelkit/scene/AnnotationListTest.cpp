@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "Scene/AnnotationViewCell.h"
-#include "Scene/AnnotationViewController.h"
-#include "Scene/CMKCellBackgroundView.h"
-#include "Scene/CMKPageObject.h"
+#include "views/AnnotationViewCell.h"
+#include "controller/AnnotationViewController.h"
+#include "views/CMKCellBackgroundView.h"
+#include "annotations/CMKPageObject.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "testkit/TouchDriver.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "Scene/AnnNoteView.h"
-#include "Scene/AnnotationView.h"
-#include "Shared/CMKSettingData.h"
+#include "views/AnnNoteView.h"
+#include "views/AnnotationView.h"
+#include "shared/CMKSettingData.h"
 #include "testkit/Harness.h"
 #include "testkit/Probe.h"
 #include "testkit/TouchDriver.h"

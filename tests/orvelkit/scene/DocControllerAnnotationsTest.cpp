@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "DocControllerTestSupport.h"
-#include "Scene/AnnNoteView.h"
-#include "Scene/AnnotationView.h"
-#include "Scene/CMKDocAnnotation.h"
-#include "Shared/CMKSettingData.h"
-#include "Shared/OrvelKitAnnObjectStyle.h"
+#include "views/AnnNoteView.h"
+#include "views/AnnotationView.h"
+#include "engines/base/CMKDocAnnotation.h"
+#include "shared/CMKSettingData.h"
+#include "orvelkit/OrvelKitAnnObjectStyle.h"
 #include "testkit/Harness.h"
 
 namespace {

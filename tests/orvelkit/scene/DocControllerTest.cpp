@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 #include "DocControllerTestSupport.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Shared/CMKSettingData.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "testkit/Fakes.h"

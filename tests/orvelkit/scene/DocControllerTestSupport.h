@@ -12,11 +12,11 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "Scene/CMKDocController.h"
-#include "Scene/CMKDocView.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/CMKDocEngine.h"
-#include "Scene/DocEngine/CMKDocStrategy.h"
+#include "controller/CMKDocController.h"
+#include "views/CMKDocView.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/base/CMKDocEngine.h"
+#include "engines/base/CMKDocStrategy.h"
 #include "core/Threads.h"
 #include "testkit/Harness.h"
 #include "ui/Draw.h"

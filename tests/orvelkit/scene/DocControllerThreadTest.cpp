@@ -10,9 +10,9 @@
 #include <memory>
 #include <thread>
 #include "DocControllerTestSupport.h"
-#include "Scene/CMKBitMap.h"
-#include "Scene/CMKLock.h"
-#include "Shared/CMKSettingData.h"
+#include "support/CMKBitMap.h"
+#include "support/CMKLock.h"
+#include "shared/CMKSettingData.h"
 #include "testkit/Harness.h"
 
 namespace {

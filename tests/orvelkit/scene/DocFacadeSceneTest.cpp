@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "Director/OrvelKitDoc.h"
-#include "Director/OrvelKitDocInfo.h"
+#include "orvelkit/OrvelKitDoc.h"
+#include "orvelkit/OrvelKitDocInfo.h"
 #include "OrvelKitSceneSupport.h"
 #include "ui/Draw.h"
 

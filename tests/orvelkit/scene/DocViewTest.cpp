@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 #include "DocControllerTestSupport.h"
-#include "Scene/CMKDocView.h"
-#include "Shared/CMKSettingData.h"
+#include "views/CMKDocView.h"
+#include "shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "core/Runtime.h"
 #include "testkit/Harness.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 #include "DocControllerTestSupport.h"
-#include "Scene/CMKReadingFixedDocView.h"
-#include "Scene/ScrollToNextRectObject.h"
-#include "Shared/CMKSettingData.h"
+#include "views/CMKReadingFixedDocView.h"
+#include "views/ScrollToNextRectObject.h"
+#include "shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "core/Runtime.h"
 #include "testkit/Harness.h"

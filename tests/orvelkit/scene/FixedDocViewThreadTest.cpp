@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include "DocControllerTestSupport.h"
-#include "Scene/CMKReadingFixedDocView.h"
+#include "views/CMKReadingFixedDocView.h"
 #include "testkit/Harness.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <fstream>
 #include <memory>
-#include "Scene/CMKMovieController.h"
+#include "controller/CMKMovieController.h"
 #include "core/Files.h"
 #include "testkit/Fakes.h"
 #include "testkit/Harness.h"

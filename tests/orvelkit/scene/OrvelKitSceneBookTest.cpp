@@ -13,7 +13,7 @@
 #include "../DRUXTextBook.h"
 #include "DruxGenSecurity.h"
 #include "OrvelKitSceneSupport.h"
-#include "Scene/CMKDRUXAnnotation.h"
+#include "engines/drux/CMKDRUXAnnotation.h"
 #include "core/Secret.h"
 #include "testkit/TouchDriver.h"
 #include "ui/Controls.h"

@@ -17,9 +17,9 @@
 
 #include "../AnnotationDatabase.h"
 #include "../DocEngineTestSupport.h"
-#include "Director/CMKDirector.h"
-#include "Director/OrvelKit.h"
-#include "Director/OrvelKitScene.h"
+#include "director/CMKDirector.h"
+#include "orvelkit/OrvelKit.h"
+#include "orvelkit/OrvelKitScene.h"
 #include "PdfGen.h"
 #include "SampleBook.h"
 #include "SceneTestSupport.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Director/CMKDirector.h"
-#include "Director/OrvelKitScene.h"
+#include "director/CMKDirector.h"
+#include "orvelkit/OrvelKitScene.h"
 #include "SceneTestSupport.h"
-#include "Shared/OrvelKitAnnObjectStyle.h"
+#include "orvelkit/OrvelKitAnnObjectStyle.h"
 #include "testkit/TouchDriver.h"
 #include "ui/Controls.h"
 

@@ -4,9 +4,9 @@
 // view, probed pixel by pixel.
 #include <gtest/gtest.h>
 #include <memory>
-#include "Scene/CMKDocPageGroupView.h"
-#include "Scene/CMKDocPageView.h"
-#include "Scene/ScrollToNextRectObject.h"
+#include "views/CMKDocPageGroupView.h"
+#include "views/CMKDocPageView.h"
+#include "views/ScrollToNextRectObject.h"
 #include "core/Env.h"
 #include "testkit/Harness.h"
 #include "ui/Draw.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 #include "DocControllerTestSupport.h"
-#include "Scene/CMKReadingReflowDocView.h"
-#include "Shared/CMKSettingData.h"
+#include "views/CMKReadingReflowDocView.h"
+#include "shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "testkit/Harness.h"
 #include "ui/View.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 #include "DocControllerTestSupport.h"
-#include "Scene/CMKReadingReflowDocView.h"
+#include "views/CMKReadingReflowDocView.h"
 #include "testkit/Harness.h"
 #include "testkit/TouchDriver.h"
 

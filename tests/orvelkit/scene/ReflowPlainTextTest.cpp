@@ -8,7 +8,7 @@
 #include <vector>
 #include "../TXTTestSupport.h"
 #include "DocControllerTestSupport.h"
-#include "Scene/CMKReadingReflowDocView.h"
+#include "views/CMKReadingReflowDocView.h"
 #include "testkit/TouchDriver.h"
 #include "ui/Draw.h"
 #include "ui/View.h"

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "OrvelKitSceneSupport.h"
-#include "Scene/CMKScene.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Scene/DocEngine/EPUB/CMKEPubPage.h"
+#include "scene/CMKScene.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "engines/epub/CMKEPubPage.h"
 #include "testkit/Fakes.h"
 #include "testkit/TouchDriver.h"
 #include "tk/Alert.h"

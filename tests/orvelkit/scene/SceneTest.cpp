@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Director/CMKDirector.h"
+#include "director/CMKDirector.h"
 #include "SceneTestSupport.h"
-#include "Shared/OrvelKitAnnObjectStyle.h"
+#include "orvelkit/OrvelKitAnnObjectStyle.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "testkit/Probe.h"
@@ -428,6 +428,38 @@ TEST(Scene, TheDirectorKeepsTheFirstScenePushedUntilItIsReleased) {
     CMKDirector::releaseSharedDirector();
     EXPECT_FALSE(CMKDirector::existingDirector());
     EXPECT_FALSE(CMKDirector::sharedDirector()->getActiveScene());
+}
+
+TEST(Scene, TheDirectorAndTheScenesItKeepsGoTogether) {
+    // A scene the director keeps holds its director only weakly, so the
+    // director's reset frees both; a scene that outlives its director is
+    // released without touching the next director.
+    plat::test::Harness harness(scenetest::ManualQueueOptions(plat::DeviceProfile::tablet()));
+    scenetest::SceneApplicationSettings(plat::Rect(0, 0, 768, 1024));
+    auto engine = [](int32_t) {
+        auto made = std::make_shared<FakeEngine>(CMKDocEngine::kDocTypePDF, 4, true);
+        made->keepStrategies(true, false);
+        return made;
+    };
+    auto kept = SceneUnderTest::make(CMKDocEngine::kDocTypePDF, engine);
+    auto outliving = SceneUnderTest::make(CMKDocEngine::kDocTypePDF, engine);
+    ASSERT_EQ(kept->open(), CMKScene::kOpened);
+    ASSERT_EQ(outliving->open(), CMKScene::kOpened);
+    std::weak_ptr<CMKDirector> director = CMKDirector::sharedDirector();
+    director.lock()->pushScene(kept);
+    director.lock()->pushScene(outliving);
+    std::weak_ptr<CMKScene> weakKept = kept;
+    kept.reset();
+    CMKDirector::releaseSharedDirector();
+    EXPECT_TRUE(director.expired()) << "the director outlived its reset";
+    EXPECT_TRUE(weakKept.expired()) << "the scene the director kept outlived it";
+    auto next = CMKDirector::sharedDirector();
+    auto other = SceneUnderTest::make(CMKDocEngine::kDocTypePDF, engine);
+    ASSERT_EQ(other->open(), CMKScene::kOpened);
+    next->pushScene(other);
+    outliving->releaseScene();
+    EXPECT_EQ(next->sceneCount(), 1u);
+    EXPECT_EQ(next->getActiveScene(), other);
 }
 
 }  // namespace

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "DocControllerTestSupport.h"
-#include "Scene/CMKScene.h"
-#include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Shared/CMKSettingData.h"
+#include "scene/CMKScene.h"
+#include "engines/base/CMKDocDictKeys.h"
+#include "shared/CMKSettingData.h"
 #include "testkit/Harness.h"
 #include "ui/View.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "Scene/CMKSearchResultView.h"
-#include "Scene/CMKSelectionController.h"
-#include "Scene/DocEngine/CMKDocStrategy.h"
+#include "views/CMKSearchResultView.h"
+#include "controller/CMKSelectionController.h"
+#include "engines/base/CMKDocStrategy.h"
 #include "testkit/Probe.h"
 #include "testkit/TouchDriver.h"
 #include "core/Files.h"

@@ -11,7 +11,7 @@
 #include <new>
 #include <string>
 
-#include "Scene/DocEngine/CMKDocEngine.h"
+#include "engines/base/CMKDocEngine.h"
 
 namespace {
 
