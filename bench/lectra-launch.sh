@@ -50,7 +50,7 @@ unset DISPLAY WAYLAND_DISPLAY LECTRA_PASSWORD
 
 rm -rf "$OUT"
 mkdir -p "$OUT/books"
-"$DRUXGEN" "$ROOT/tools/lectra-render/sample/sample-book.txt" "$OUT/books/sample.drux" > /dev/null &&
+"$DRUXGEN" "$ROOT/tools/drux-sample/sample-book.txt" "$OUT/books/sample.drux" > /dev/null &&
   "$PDFGEN" "$ROOT/tools/lectra-read/sample-book.pdfgen" "$OUT/books/sample.pdf" > /dev/null &&
   cp "$ROOT/tools/lectra-read/sample-book.txt" "$OUT/books/sample.txt" &&
   python3 "$ROOT/tools/epub-fixtures/make_fixtures.py" --reader-book "$OUT/books/sample.epub" ||

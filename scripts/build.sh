@@ -27,7 +27,7 @@ lectra_phase "build" cmake --build "$BUILD_DIR" -j "$LECTRA_JOBS"
 # four books from its library in a window under a virtual X server (headless
 # without one), its window written to lectra-<kind>.png once the book's
 # first page shows.
-lectra_phase "main job" bash -c '"$1/tools/druxgen/druxgen" tools/lectra-render/sample/sample-book.txt "$1/sample.drux" &&
+lectra_phase "main job" bash -c '"$1/tools/druxgen/druxgen" tools/drux-sample/sample-book.txt "$1/sample.drux" &&
     "$1/tools/lectra-render/lectra-render" "$1/sample.drux" --page 1 -o "$1/sample-page1.png" &&
     "$1/tools/lectra-txt/lectra-txt" tests/data/txt/river-gb18030.txt --view 375x667@2 --page 3 \
         -o "$1/river-page3.png" &&
