@@ -13,7 +13,7 @@
 #include "render/GlyphGamma.h"
 #include "render/PixelMath.h"
 #include "render/RenderCanvas.h"
-#include "render/SkiaGeometry.h"
+#include "render/RenderGeometry.h"
 #include "render/SkiaOutputBrush.h"
 #include "render/SkiaOutputPath.h"
 #include "render/SkiaOutputPen.h"

@@ -8,7 +8,7 @@
 #include "render/CPKSkiaOutputSystem.h"
 #include "render/PixelMath.h"
 #include "render/RenderCanvas.h"
-#include "render/SkiaGeometry.h"
+#include "render/RenderGeometry.h"
 #include "render/SkiaOutputBrush.h"
 
 namespace {

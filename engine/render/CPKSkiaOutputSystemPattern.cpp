@@ -12,7 +12,7 @@
 #include "render/CPKSkiaOutputSystem.h"
 #include "render/CairoBridge.h"
 #include "render/RenderCanvas.h"
-#include "render/SkiaGeometry.h"
+#include "render/RenderGeometry.h"
 
 namespace {
 
@@ -31,11 +31,11 @@ int64_t PairCount(double step, double o, double lo, double hi) {
     if (step > 0) {
         if (hi < o) return 0;
         double q = (hi - o) / (2 * step), f = std::floor(q);
-        return static_cast<int64_t>(std::min(q - f <= kSkiaNear ? f : f + 1, kMaxCount));
+        return static_cast<int64_t>(std::min(q - f <= kRenderNear ? f : f + 1, kMaxCount));
     }
     if (o < lo) return 0;
     double c = std::trunc(std::min((o - lo) / (-2 * step) + 1, kMaxCount));
-    return static_cast<int64_t>(std::fabs(c * (-2 * step) - (o - lo)) <= kSkiaNear ? c : c + 1);
+    return static_cast<int64_t>(std::fabs(c * (-2 * step) - (o - lo)) <= kRenderNear ? c : c + 1);
 }
 
 // The indexes i in [0, count) whose tile [i * stride, i * stride + size]
@@ -83,8 +83,8 @@ void CCPKSkiaOutputSystem::FillImagePattern(IDKOutputImage* image, const __DK_PO
     const double w = bitmap->Width(), h = bitmap->Height();
     __DK_BOX box = *area;
     NormalizeDKBox(box);
-    const double sx = std::fabs(stepX) <= kSkiaNear ? w : stepX;
-    const double sy = std::fabs(stepY) <= kSkiaNear ? h : stepY;
+    const double sx = std::fabs(stepX) <= kRenderNear ? w : stepX;
+    const double sy = std::fabs(stepY) <= kRenderNear ? h : stepY;
     const int64_t n = PairCount(sx, origin->x, box.x0, box.x1);
     const int64_t m = PairCount(sy, origin->y, box.y0, box.y1);
 

@@ -13,8 +13,8 @@
 #include "render/CairoBridge.h"
 #include "render/PixelMath.h"
 #include "render/RenderCanvas.h"
+#include "render/RenderGeometry.h"
 #include "render/SkTwoPointRadialGradient.h"
-#include "render/SkiaGeometry.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ void ReleaseRadialBand(cairo_pattern_t*, void*, cairo_surface_t* surface) { cair
 
 void CCPKSkiaOutputSystem::FillAxialShading(const CPKShadingParams* s) {
     if (!m_canvas || !s || !s->stops || s->stopCount < 2) return;
-    if (!SkiaAllFinite({s->startX, s->startY, s->endX, s->endY})) return;
-    if (std::fabs(s->endX - s->startX) <= kSkiaNear && std::fabs(s->endY - s->startY) <= kSkiaNear) return;
+    if (!RenderAllFinite({s->startX, s->startY, s->endX, s->endY})) return;
+    if (std::fabs(s->endX - s->startX) <= kRenderNear && std::fabs(s->endY - s->startY) <= kRenderNear) return;
     const double length = std::hypot(s->endX - s->startX, s->endY - s->startY);
     const bool repeated = s->mapType == CPKShadingParams::kMapRepeat || s->mapType == CPKShadingParams::kMapReflect;
     const double period = repeated && s->mapUnit > 0 ? s->mapUnit : length;
@@ -106,18 +106,18 @@ void CCPKSkiaOutputSystem::FillAxialShading(const CPKShadingParams* s) {
 
 void CCPKSkiaOutputSystem::FillRadialShading(const CPKShadingParams* s) {
     if (!m_canvas || !s || !s->stops || s->stopCount < 2) return;
-    if (!SkiaAllFinite({s->startX, s->startY, s->endX, s->endY, s->startRadius, s->endRadius, s->eccentricity, s->angle}))
+    if (!RenderAllFinite({s->startX, s->startY, s->endX, s->endY, s->startRadius, s->endRadius, s->eccentricity, s->angle}))
         return;
     const double d = std::hypot(s->endX - s->startX, s->endY - s->startY);
     const double r = std::fabs(s->endRadius - s->startRadius);
     const double m = std::max(d, r);
-    if (m <= kSkiaNear) return;
+    if (m <= kRenderNear) return;
     double period = m;
     const bool repeated = s->mapType == CPKShadingParams::kMapRepeat || s->mapType == CPKShadingParams::kMapReflect;
-    if (repeated && s->mapUnit >= 0 && std::fabs(s->mapUnit) > kSkiaNear) {
-        if (std::fabs(d - m) <= kSkiaNear) {
+    if (repeated && s->mapUnit >= 0 && std::fabs(s->mapUnit) > kRenderNear) {
+        if (std::fabs(d - m) <= kRenderNear) {
             period = s->mapUnit;
-        } else if (d >= kSkiaNear) {
+        } else if (d >= kRenderNear) {
             period = m * s->mapUnit / d;
         }
     }
@@ -128,7 +128,7 @@ void CCPKSkiaOutputSystem::FillRadialShading(const CPKShadingParams* s) {
     CRenderRect bounds;
     double sx = s->startX, sy = s->startY, ex = s->endX, ey = s->endY;
     bool ok = m_canvas->GetLocalClipBounds(&bounds);
-    if (ok && std::fabs(s->eccentricity) > kSkiaNear) {
+    if (ok && std::fabs(s->eccentricity) > kRenderNear) {
         // Ellipses are drawn in the frame of the start centre turned by the
         // angle.
         ok = m_canvas->Translate(sx, sy) && m_canvas->Rotate(s->angle);
@@ -181,11 +181,11 @@ void CCPKSkiaOutputSystem::FillRadialShading(const CPKShadingParams* s) {
 
     // Equal radii would refuse the shader: the start circle shrinks a hair.
     float fr0 = float(r0), fr1 = float(r1);
-    if (std::fabs(r1 - r0) <= kSkiaNear) {
-        if (r0 >= kSkiaNear) {
-            fr0 = float(r0 - kSkiaNear);
+    if (std::fabs(r1 - r0) <= kRenderNear) {
+        if (r0 >= kRenderNear) {
+            fr0 = float(r0 - kRenderNear);
         } else {
-            fr1 = float(r1 + kSkiaNear);
+            fr1 = float(r1 + kRenderNear);
         }
     }
     auto shader = CreateEllipticalRadialGradient(
@@ -254,7 +254,7 @@ void CCPKSkiaOutputSystem::FillRadialShading(const CPKShadingParams* s) {
 void CCPKSkiaOutputSystem::FillTriangleShading(const CPKShadingTriangle* triangle) {
     if (!m_canvas || !triangle) return;
     const auto& v = triangle->vertices;
-    if (!SkiaAllFinite({v[0].x, v[0].y, v[1].x, v[1].y, v[2].x, v[2].y})) return;
+    if (!RenderAllFinite({v[0].x, v[0].y, v[1].x, v[1].y, v[2].x, v[2].y})) return;
     const double limit = CRenderRegion::kPlaneLimit;
     auto column = [limit](double x) { return static_cast<int64_t>(std::clamp(std::trunc(x), -limit, limit)); };
     // The integer bounding box, cut to the clip's bounds before anything is

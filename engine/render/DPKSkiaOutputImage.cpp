@@ -7,7 +7,7 @@
 
 #include "foundation/Geometry2D.h"
 #include "render/PixelMath.h"
-#include "render/SkiaGeometry.h"
+#include "render/RenderGeometry.h"
 
 using namespace PixelMath;
 

@@ -18,8 +18,8 @@
 #include "render/DPKSkiaOutputImage.h"
 #include "render/DPKSkiaOutputSystem.h"
 #include "render/PixelMath.h"
+#include "render/RenderGeometry.h"
 #include "render/SkBitmapInfoStream.h"
-#include "render/SkiaGeometry.h"
 
 using namespace PixelMath;
 
@@ -204,7 +204,7 @@ void CDPKSkiaOutputSystem::DrawImageRect(CRenderCanvas* canvas, const __DK_BOX* 
     NormalizeDKBox(d);
     CRenderRect src{float(srcLeft), float(srcTop), float(srcRight), float(srcBottom)};
     CRenderRect dst = DKBoxToSkRect(d);
-    if (!SkiaAllFinite({srcLeft, srcTop, srcRight, srcBottom, d.x0, d.y0, d.x1, d.y1}) ||
+    if (!RenderAllFinite({srcLeft, srcTop, srcRight, srcBottom, d.x0, d.y0, d.x1, d.y1}) ||
         !CutSource(src, dst, bitmap->Width(), bitmap->Height())) {
         return;
     }
@@ -223,7 +223,7 @@ void CDPKSkiaOutputSystem::DrawKeyed(CRenderCanvas* canvas, uint32_t keyLow, uin
     __DK_BOX d = destination;
     NormalizeDKBox(d);
     CRenderRect src = source, dst = DKBoxToSkRect(d);
-    if (!SkiaAllFinite({src.left, src.top, src.right, src.bottom, d.x0, d.y0, d.x1, d.y1}) ||
+    if (!RenderAllFinite({src.left, src.top, src.right, src.bottom, d.x0, d.y0, d.x1, d.y1}) ||
         !CutSource(src, dst, bitmap->Width(), bitmap->Height())) {
         return;
     }
@@ -252,7 +252,7 @@ void CDPKSkiaOutputSystem::DrawKeyedImagePixels(CRenderCanvas* canvas, uint32_t 
 void CDPKSkiaOutputSystem::DrawImageAt(CRenderCanvas* canvas, const DKBitmapInfoHeader* info, const void* data,
                                        uint64_t dataLength, double x, double y) {
     CRenderCanvas* c = Target(canvas);
-    if (!c || !SkiaAllFinite({x, y})) return;
+    if (!c || !RenderAllFinite({x, y})) return;
     if (DrawRowsAt(c, info, data, dataLength, x, y)) return;
     auto image = Decode(info, data, dataLength);
     CRenderBitmap* bitmap = Pixels(image);
@@ -373,7 +373,7 @@ CRenderBitmap* CDPKSkiaOutputSystem::StencilMask(const DKBitmapInfoHeader* info,
 void CDPKSkiaOutputSystem::DrawImageMaskAt(CRenderCanvas* canvas, const DKBitmapInfoHeader* info, const void* data,
                                            uint64_t dataLength, uint32_t color, uint32_t rop, double x, double y) {
     CRenderCanvas* c = Target(canvas);
-    if (!c || !SkiaAllFinite({x, y})) return;
+    if (!c || !RenderAllFinite({x, y})) return;
     Guard guard(*this);
     std::unique_ptr<CDPKSkiaOutputImage> uncached;
     CRenderBitmap* bitmap = StencilMask(info, data, dataLength, color, rop, &uncached);
@@ -400,14 +400,14 @@ void CDPKSkiaOutputSystem::DrawImageWithMatrix(CRenderCanvas* canvas, const __DK
     if (matrix && IsDKMatrixRotated(*matrix)) {
         const __DK_MATRIX& m = *matrix;
         CRenderMatrix through;
-        if (std::fabs(m.b) <= kSkiaNear && std::fabs(m.c) <= kSkiaNear && m.a > 0 && m.d < 0) {
+        if (std::fabs(m.b) <= kRenderNear && std::fabs(m.c) <= kRenderNear && m.a > 0 && m.d < 0) {
             // Flipped rows only: the box snaps to whole pixels like an
             // upright image, then the rows are drawn upwards from it.
             __DK_POS p0{0, 0}, p1{W * W / w, H * H / h};
             TransformDKPos(m, p0);
             TransformDKPos(m, p1);
             __DK_BOX box{p0.x, p0.y, p1.x, p1.y};
-            if (!SkiaAllFinite({box.x0, box.y0, box.x1, box.y1})) return;
+            if (!RenderAllFinite({box.x0, box.y0, box.x1, box.y1})) return;
             SnapBoxToPixels(&box);
             through = {(box.x1 - box.x0) / W, 0, 0, (box.y1 - box.y0) / H, box.x0, box.y0};
         } else {
@@ -425,7 +425,7 @@ void CDPKSkiaOutputSystem::DrawImageWithMatrix(CRenderCanvas* canvas, const __DK
         TransformDKPos(*matrix, p1);
         box = {p0.x, p0.y, p1.x, p1.y};
     }
-    if (!SkiaAllFinite({box.x0, box.y0, box.x1, box.y1})) return;
+    if (!RenderAllFinite({box.x0, box.y0, box.x1, box.y1})) return;
     SnapBoxToPixels(&box);
     DrawBitmap(c, *bitmap, nullptr, DKBoxToSkRect(box), mode, 255);
 }
@@ -436,7 +436,7 @@ void CDPKSkiaOutputSystem::DrawImageWithStencil(CRenderCanvas* canvas, const DKB
                                                 uint64_t maskLength, double a, double, double, double d) {
     Guard guard(*this);
     CRenderCanvas* c = Target(canvas);
-    if (!c || !SkiaAllFinite({a, d})) return;
+    if (!c || !RenderAllFinite({a, d})) return;
     auto image = Decode(info, data, dataLength);
     auto mask = Decode(maskInfo, maskData, maskLength);
     CRenderBitmap* bitmap = Pixels(image);
@@ -505,7 +505,7 @@ void CDPKSkiaOutputSystem::DrawAlphaImage(CRenderCanvas* canvas, IDKOutputImage*
                                           double opacity, CRenderPaint::TransferMode mode) {
     CRenderCanvas* c = Target(canvas);
     CRenderBitmap* bitmap = image ? image->GetBitmap() : nullptr;
-    if (!c || !bitmap || !bitmap->HasPixels() || !SkiaAllFinite({x, y, opacity})) return;
+    if (!c || !bitmap || !bitmap->HasPixels() || !RenderAllFinite({x, y, opacity})) return;
     uint8_t alpha = 255;
     if (opacity < 1) {
         // opacity * 256 - 1, halves away from zero, at least 1.
@@ -557,7 +557,7 @@ void CDPKSkiaOutputSystem::DrawGlyphMask(CRenderCanvas* canvas, const CPKGlyphBi
                                          uint32_t color) {
     Guard guard(*this);
     CRenderCanvas* c = Target(canvas);
-    if (!c || !glyph || glyph->width < 1 || glyph->height < 1 || !glyph->coverage || !SkiaAllFinite({x, y})) return;
+    if (!c || !glyph || glyph->width < 1 || glyph->height < 1 || !glyph->coverage || !RenderAllFinite({x, y})) return;
     if (glyph->width > CRenderBitmap::kMaxSide || glyph->height > CRenderBitmap::kMaxSide ||
         int64_t(glyph->width) * glyph->height > kMaxGlyphPixels) {
         return;

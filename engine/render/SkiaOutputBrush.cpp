@@ -6,7 +6,7 @@
 
 #include "render/CairoBridge.h"
 #include "render/RenderBitmap.h"
-#include "render/SkiaGeometry.h"
+#include "render/RenderGeometry.h"
 
 CSkiaOutputBrush::CSkiaOutputBrush() {
     m_paint.SetStyle(CRenderPaint::kFill);

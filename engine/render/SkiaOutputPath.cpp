@@ -7,8 +7,8 @@
 
 #include "foundation/Geometry2D.h"
 #include "render/PixelTest.h"
+#include "render/RenderGeometry.h"
 #include "render/RenderStroker.h"
-#include "render/SkiaGeometry.h"
 #include "render/SkiaOutputPen.h"
 
 namespace {

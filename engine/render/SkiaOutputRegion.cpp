@@ -2,7 +2,7 @@
 #include "render/SkiaOutputRegion.h"
 
 #include "foundation/Geometry2D.h"
-#include "render/SkiaGeometry.h"
+#include "render/RenderGeometry.h"
 #include "render/SkiaOutputPath.h"
 
 CRenderIRect CSkiaOutputRegion::PixelRect(double x0, double y0, double x1, double y1) {

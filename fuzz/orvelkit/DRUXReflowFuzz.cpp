@@ -184,8 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         engine->selectTextFromPageStartToEnd(page, b);
         engine->selectTextToPageEndFromStart(page, a);
         plat::Point from, to;
-        engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(page, a, &from, &to, false);
-        engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(page, a, &from, &to, true);
+        engine->getWordByPoint(page, a, &from, &to, false);
+        engine->getWordByPoint(page, a, &from, &to, true);
         // To the fixed page that holds the page's start, and back.
         engine->switchStrategy(page);
         engine->setCurrentStrategy(CMKDocEngine::kStrategyFlow);

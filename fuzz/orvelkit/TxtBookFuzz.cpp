@@ -86,8 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int64_t width = 0, height = 0;
         engine->getPageImageBytesToWidthToHeight(shown, &width, &height);
         plat::Point start, end;
-        engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(shown, plat::Point{60, 40}, &start, &end,
-                                                                        false);
+        engine->getWordByPoint(shown, plat::Point{60, 40}, &start, &end, false);
         engine->hitTestByLineFromStartToEnd(shown, plat::Point{20, 30}, plat::Point{200, 300});
     }
 

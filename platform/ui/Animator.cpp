@@ -288,17 +288,16 @@ void Animator::tick() {
 // View's animation calls -------------------------------------------------
 
 void View::animateWithDurationAnimations(double duration, std::function<void()> animations) {
-    animateWithDurationDelayOptionsAnimationsCompletion(duration, 0, 0, std::move(animations), nullptr);
+    animateWithDuration(duration, 0, 0, std::move(animations), nullptr);
 }
 
 void View::animateWithDurationAnimationsCompletion(double duration, std::function<void()> animations,
                                                    std::function<void(bool)> completion) {
-    animateWithDurationDelayOptionsAnimationsCompletion(duration, 0, 0, std::move(animations), std::move(completion));
+    animateWithDuration(duration, 0, 0, std::move(animations), std::move(completion));
 }
 
-void View::animateWithDurationDelayOptionsAnimationsCompletion(double duration, double delay, unsigned options,
-                                                               std::function<void()> animations,
-                                                               std::function<void(bool)> completion) {
+void View::animateWithDuration(double duration, double delay, unsigned options, std::function<void()> animations,
+                               std::function<void(bool)> completion) {
     Animator::Block block;
     block.duration = duration;
     block.delay = delay;

@@ -329,7 +329,7 @@ void GestureArena::changed(GestureRecognizer* recognizer) {
 bool GestureArena::simultaneous(GestureRecognizer* a, GestureRecognizer* b) {
     auto ask = [](GestureRecognizer* r, GestureRecognizer* other) {
         auto d = r->m_delegate.lock();
-        return d && d->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(r, other).value_or(false);
+        return d && d->gestureRecognizerShouldRecognizeSimultaneously(r, other).value_or(false);
     };
     if (ask(a, b) || ask(b, a)) return true;
     // A scroll view pans and zooms at once.

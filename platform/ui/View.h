@@ -301,9 +301,8 @@ public:
     static void animateWithDurationAnimations(double duration, std::function<void()> animations);
     static void animateWithDurationAnimationsCompletion(double duration, std::function<void()> animations,
                                                         std::function<void(bool finished)> completion);
-    static void animateWithDurationDelayOptionsAnimationsCompletion(double duration, double delay, unsigned options,
-                                                                    std::function<void()> animations,
-                                                                    std::function<void(bool finished)> completion);
+    static void animateWithDuration(double duration, double delay, unsigned options, std::function<void()> animations,
+                                    std::function<void(bool finished)> completion);
     static void beginAnimationsContext(const std::string& animationId, const void* context);
     static void setAnimationDuration(double duration);
     static void setAnimationDelay(double delay);
@@ -381,8 +380,8 @@ public:
     virtual std::optional<bool> gestureRecognizerShouldReceiveTouch(GestureRecognizer* recognizer, Touch* touch) {
         return std::nullopt;
     }
-    virtual std::optional<bool> gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(
-        GestureRecognizer* recognizer, GestureRecognizer* other) {
+    virtual std::optional<bool> gestureRecognizerShouldRecognizeSimultaneously(GestureRecognizer* recognizer,
+                                                                               GestureRecognizer* other) {
         return std::nullopt;
     }
 };

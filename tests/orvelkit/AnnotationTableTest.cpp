@@ -365,8 +365,7 @@ TEST(AnnotationTable, ReadsKeepToTheBookInTheirOrderAndSkipOtherTypes) {
     };
     for (const Range& range : ranges) {
         SCOPED_TRACE(std::to_string(range.start) + ".." + std::to_string(range.end));
-        EXPECT_EQ(range.types, TableTypes(fixture.table->getAnnotationsfromRangeStartElemIndexEndParaIndexEndElemIndex(
-                                   range.start, 99, range.end, 0)));
+        EXPECT_EQ(range.types, TableTypes(fixture.table->getAnnotationsfromRange(range.start, 99, range.end, 0)));
     }
 
     // The book's rows go; the other book's row stays.

@@ -37,7 +37,7 @@ TEST(AnnotationTableThread, ReadsAndTheApplicationsOwnWritesBesideInsertsOnMain)
     // and now and then all of them.
     std::thread drawing([&] {
         for (int round = 0; !stop.load(); ++round) {
-            table->getAnnotationsfromRangeStartElemIndexEndParaIndexEndElemIndex(0, 0, 5, 0);
+            table->getAnnotationsfromRange(0, 0, 5, 0);
             std::shared_ptr<CMKAnnotationObjects> all;
             if (round % 50 == 0 && !table->readAllAnnotations(all)) failedReads.fetch_add(1);
             reads.fetch_add(1);

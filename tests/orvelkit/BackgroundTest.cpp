@@ -30,8 +30,7 @@ std::shared_ptr<const plat::Image> BackgroundImage(const std::vector<uint32_t>& 
 void PaintBackground(std::vector<uint8_t>& pixels, int width, int height, int64_t size, const plat::Color* color,
                      const std::shared_ptr<const plat::Image>& image, bool stretch) {
     uint8_t* buffer = pixels.data();
-    CMKDocEngineBuilder::setEnvironmentBackgroundImageDataWidthHeightSizeWithColorWithImageWithStretchImage(
-        &buffer, width, height, size, color, image, stretch);
+    CMKDocEngineBuilder::setEnvironmentBackgroundImageData(&buffer, width, height, size, color, image, stretch);
 }
 
 TEST(PageBackground, WhiteFillCoversExactlySizeBytes) {

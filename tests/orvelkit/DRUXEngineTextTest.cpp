@@ -122,8 +122,7 @@ TEST(DRUXEngineText, ASelectionsTextInfoHasItsAnchorsTextAndRectanglesInOrderOfT
         ASSERT_EQ(0, CMKDRUXEngine::hitTestByLine(hold.page(), from, to, &start, &end));
     }
     const plat::Rect crop(10, 4, 190, 280);
-    auto info = engine.getTextInfofromElemPosEndPageNumberScaleStartPointEndPointRcOriginalIsAll(start, end, 2, 0.5,
-                                                                                               from, to, crop, false);
+    auto info = engine.getTextInfofromElemPos(start, end, 2, 0.5, from, to, crop, false);
     ASSERT_NE(nullptr, info);
     auto range = std::dynamic_pointer_cast<CMKRefContentObject>(info->refContent());
     ASSERT_NE(nullptr, range);
@@ -144,8 +143,7 @@ TEST(DRUXEngineText, ASelectionsTextInfoHasItsAnchorsTextAndRectanglesInOrderOfT
     EXPECT_LT(rects[1].origin.y, rects[2].origin.y);
 
     // Joining the parts of two pages: the text of both, the outer anchors.
-    auto second = engine.getTextInfofromElemPosEndPageNumberScaleStartPointEndPointRcOriginalIsAll(
-        start, end, 2, 1, from, from, crop, false);
+    auto second = engine.getTextInfofromElemPos(start, end, 2, 1, from, from, crop, false);
     ASSERT_NE(nullptr, second);
     auto merged = engine.mergeTextInfoWithTextInfo(info, second);
     ASSERT_NE(nullptr, merged);
@@ -157,8 +155,7 @@ TEST(DRUXEngineText, ASelectionsTextInfoHasItsAnchorsTextAndRectanglesInOrderOfT
     EXPECT_EQ(std::dynamic_pointer_cast<CMKRefContentObject>(second->refContent())->endPos(), mergedRange->endPos());
 
     // No page: nil; every page given back.
-    EXPECT_EQ(nullptr, engine.getTextInfofromElemPosEndPageNumberScaleStartPointEndPointRcOriginalIsAll(
-                           start, end, 9, 1, from, to, crop, false));
+    EXPECT_EQ(nullptr, engine.getTextInfofromElemPos(start, end, 9, 1, from, to, crop, false));
     EXPECT_EQ(0, engine.parsedPageCount(2));
 }
 

@@ -70,8 +70,7 @@ TEST(DRUXEngineThreads, TwoThreadsPagingOneEngine) {
     const __DK_POS on = orveltest::DRUXTextCentre(text[0][0], 1);
     auto selectWord = [&] {
         plat::Point start, end;
-        auto word = engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(pressed, plat::Point{on.x, on.y},
-                                                                                    &start, &end, false);
+        auto word = engine->getWordByPoint(pressed, plat::Point{on.x, on.y}, &start, &end, false);
         return word ? word->strContent() : plat::Str(u"(none)");
     };
     const plat::Str quietWord = selectWord();
@@ -146,8 +145,7 @@ TEST(DRUXEngineThreads, ReflowedPagesDrawnWhileAnotherThreadStepsAndSearches) {
         return std::make_pair(selection ? selection->strContent() : plat::Str(u"(none)"), rects);
     };
     plat::Point start, end;
-    const auto quietWord =
-        selected(engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(first, middle, &start, &end, false));
+    const auto quietWord = selected(engine->getWordByPoint(first, middle, &start, &end, false));
     const auto quietDrag = selected(engine->hitTestByLineFromStartToEnd(first, from, to));
     ASSERT_EQ(u"rivers", quietWord.first);
     ASSERT_GT(quietDrag.second.size(), 2u);
@@ -170,8 +168,8 @@ TEST(DRUXEngineThreads, ReflowedPagesDrawnWhileAnotherThreadStepsAndSearches) {
     auto fixedPage = CMKDocPageData::sharedWithDocFormatWithPageSize(0, plat::Size{210, 297});
     fixedPage->setRcPage(plat::Rect(0, 0, 210, 297));
     const plat::Point onFixed{15, 28.5};
-    const auto quietFixedWord = selected(engine->fixedStrategy()->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-        fixedPage, onFixed, &start, &end, false));
+    const auto quietFixedWord =
+        selected(engine->fixedStrategy()->getWordByPoint(fixedPage, onFixed, &start, &end, false));
     const auto quietFixedDrag =
         selected(engine->fixedStrategy()->hitTestByLineFromStartToEnd(fixedPage, onFixed, plat::Point{40, 53.5}));
     ASSERT_EQ(u"Paragraph", quietFixedWord.first);
@@ -199,13 +197,11 @@ TEST(DRUXEngineThreads, ReflowedPagesDrawnWhileAnotherThreadStepsAndSearches) {
         ASSERT_NE(nullptr, rects);
         ASSERT_EQ(1u, rects->size());
         EXPECT_EQ(quietRects->at(0).toRect(), rects->at(0).toRect());
-        EXPECT_EQ(quietWord, selected(engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-                                 first, middle, &start, &end, false)));
+        EXPECT_EQ(quietWord, selected(engine->getWordByPoint(first, middle, &start, &end, false)));
         EXPECT_EQ(quietDrag, selected(engine->hitTestByLineFromStartToEnd(first, from, to)));
         EXPECT_EQ(quietAnnotation,
                   rectsOf(engine->getRectsfromRefContentDocPageViewPageDataToView(range, nullptr, first, nullptr)));
-        EXPECT_EQ(quietFixedWord, selected(fixed->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-                                      fixedPage, onFixed, &start, &end, false)));
+        EXPECT_EQ(quietFixedWord, selected(fixed->getWordByPoint(fixedPage, onFixed, &start, &end, false)));
         EXPECT_EQ(quietFixedDrag, selected(fixed->hitTestByLineFromStartToEnd(fixedPage, onFixed, plat::Point{40, 53.5})));
         auto reflowed = plat::Dict::make();
         reflowed->set(kCMKSearchTitle, plat::Str(u"mill"));

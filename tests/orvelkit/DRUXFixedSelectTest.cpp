@@ -45,10 +45,10 @@ druxgen::Book DRUXFixedSelectBook() {
 }  // namespace
 
 TEST(DRUXFixedSelect, TheOverlapOfTwoRangesCountsWholeUnits) {
-    EXPECT_EQ(6, CMKDRUXFixed::intersectlineWithLine1EndWithLine2StartWithLine2End(0, 10, 5, 20));
-    EXPECT_EQ(1, CMKDRUXFixed::intersectlineWithLine1EndWithLine2StartWithLine2End(0, 10, 10, 20));
-    EXPECT_EQ(0, CMKDRUXFixed::intersectlineWithLine1EndWithLine2StartWithLine2End(0, 10, 12, 20));
-    EXPECT_EQ(11, CMKDRUXFixed::intersectlineWithLine1EndWithLine2StartWithLine2End(0, 10, -5, 20));
+    EXPECT_EQ(6, CMKDRUXFixed::intersectline(0, 10, 5, 20));
+    EXPECT_EQ(1, CMKDRUXFixed::intersectline(0, 10, 10, 20));
+    EXPECT_EQ(0, CMKDRUXFixed::intersectline(0, 10, 12, 20));
+    EXPECT_EQ(11, CMKDRUXFixed::intersectline(0, 10, -5, 20));
 }
 
 TEST(DRUXFixedSelect, TheWordUnderAPoint) {
@@ -96,8 +96,7 @@ TEST(DRUXFixedSelect, TheWordUnderAPoint) {
         auto page = book.Page(1);
         page->setRcPage(plat::Rect(0, 0, 105, 148.5));
         plat::Point start, end;
-        auto info = book.engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-            page, plat::Point{at.x / 2, at.y / 2}, &start, &end, false);
+        auto info = book.engine->getWordByPoint(page, plat::Point{at.x / 2, at.y / 2}, &start, &end, false);
         const plat::Str* want = nullptr;
         plat::Str expected;
         if (row.word) {
@@ -122,10 +121,8 @@ TEST(DRUXFixedSelect, TheWordUnderAPoint) {
     }
     // Off the text: nothing; the whole page with its corners.
     plat::Point start, end;
-    EXPECT_EQ(nullptr, book.engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-                           book.Page(1), plat::Point{150, 250}, &start, &end, false));
-    auto all = book.engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(book.Page(1), plat::Point{},
-                                                                                     &start, &end, true);
+    EXPECT_EQ(nullptr, book.engine->getWordByPoint(book.Page(1), plat::Point{150, 250}, &start, &end, false));
+    auto all = book.engine->getWordByPoint(book.Page(1), plat::Point{}, &start, &end, true);
     ASSERT_NE(nullptr, all);
     EXPECT_EQ(0u, plat::str::toUtf8(all->strContent()).find("Hello, world"));
     EXPECT_NEAR(units[0][0].box.x0, start.x, 1e-6);
@@ -188,8 +185,7 @@ TEST(DRUXFixedSelect, FromThePagesStartAndToItsEndInABookWithAStructure) {
     // The whole page runs from its first paragraph's start to the next
     // page's; the last page's to its last character.
     plat::Point corner, far;
-    auto all = book.engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(book.Page(2), plat::Point{},
-                                                                                     &corner, &far, true);
+    auto all = book.engine->getWordByPoint(book.Page(2), plat::Point{}, &corner, &far, true);
     ASSERT_NE(nullptr, all);
     range = std::dynamic_pointer_cast<CMKRefContentObject>(all->refContent());
     ASSERT_NE(nullptr, range);
@@ -197,8 +193,7 @@ TEST(DRUXFixedSelect, FromThePagesStartAndToItsEndInABookWithAStructure) {
     EXPECT_EQ(0u, range->startPos()->nParaElemIndex());
     EXPECT_EQ(20u, range->endPos()->nParaIndex());
     EXPECT_EQ(0u, range->endPos()->nParaElemIndex());
-    all = book.engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(book.Page(3), plat::Point{}, &corner,
-                                                                                &far, true);
+    all = book.engine->getWordByPoint(book.Page(3), plat::Point{}, &corner, &far, true);
     ASSERT_NE(nullptr, all);
     range = std::dynamic_pointer_cast<CMKRefContentObject>(all->refContent());
     ASSERT_NE(nullptr, range);
@@ -238,10 +233,8 @@ TEST(DRUXFixedSelect, ABookThatRefusesItsTextGivesNoSelection) {
     // Where "Hello" lies on the open book's page.
     const plat::Point hello{22.2, 34.3}, cd{51.8, 64.3};
     plat::Point start, end;
-    EXPECT_EQ(nullptr, book.engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(book.Page(1), hello,
-                                                                                             &start, &end, false));
-    EXPECT_EQ(nullptr, book.engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(book.Page(1), hello,
-                                                                                             &start, &end, true));
+    EXPECT_EQ(nullptr, book.engine->getWordByPoint(book.Page(1), hello, &start, &end, false));
+    EXPECT_EQ(nullptr, book.engine->getWordByPoint(book.Page(1), hello, &start, &end, true));
     EXPECT_EQ(nullptr, book.engine->hitTestByLineFromStartToEnd(book.Page(1), hello, cd));
     auto range = std::make_shared<CMKRefContentObject>();
     range->setStartPos(std::make_shared<CMKRefPosObject>(orveltest::DRUXTextObjectID(1, 0), 1, 1, 0, 0));
@@ -252,8 +245,8 @@ TEST(DRUXFixedSelect, ABookThatRefusesItsTextGivesNoSelection) {
     EXPECT_EQ(nullptr, book.engine->getRectsfromRefContentDocPageViewPageDataToView(range, nullptr, book.Page(1),
                                                                                     nullptr));
     __DK_GREFELEMPOS a{orveltest::DRUXTextObjectID(1, 0), 0, 1}, b{orveltest::DRUXTextObjectID(1, 0), 0, 4};
-    auto info = book.engine->getTextInfofromElemPosEndPageNumberScaleStartPointEndPointRcOriginalIsAll(
-        a, b, 1, 1, __DK_POS{hello.x, hello.y}, __DK_POS{cd.x, cd.y}, plat::Rect(0, 0, 210, 297), false);
+    auto info = book.engine->getTextInfofromElemPos(a, b, 1, 1, __DK_POS{hello.x, hello.y}, __DK_POS{cd.x, cd.y},
+                                                    plat::Rect(0, 0, 210, 297), false);
     ASSERT_NE(nullptr, info);
     EXPECT_NE(nullptr, info->refContent());
     EXPECT_TRUE(info->strContent().empty());

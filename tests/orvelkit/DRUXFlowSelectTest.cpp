@@ -283,8 +283,8 @@ std::vector<plat::Rect> DRUXSelectRects(const std::shared_ptr<CMKPageTextObject>
 // records the range it was asked for.
 class DRUXSelectDatabase : public CMKDataBase {
 public:
-    std::shared_ptr<CMKAnnotationObjects> getAnnotationsfromRangeStartElemIndexEndParaIndexEndElemIndex(
-        int64_t startPara, int64_t startElem, int64_t endPara, int64_t endElem) override {
+    std::shared_ptr<CMKAnnotationObjects> getAnnotationsfromRange(int64_t startPara, int64_t startElem, int64_t endPara,
+                                                                  int64_t endElem) override {
         asked = {startPara, startElem, endPara, endElem};
         return objects;
     }
@@ -433,8 +433,8 @@ TEST(DRUXFlowSelect, TheWordAtAPointAndTheWholePage) {
             SCOPED_TRACE(testing::Message() << row.name << " at scale " << scale);
             DRUXSelectFixture fixture(scale);
             plat::Point start{-1, -1}, end{-1, -1};
-            auto selection = fixture.flow.getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-                fixture.page, plat::Point{row.x / scale, row.y / scale}, &start, &end, row.selectAll);
+            auto selection = fixture.flow.getWordByPoint(fixture.page, plat::Point{row.x / scale, row.y / scale},
+                                                         &start, &end, row.selectAll);
             EXPECT_EQ(0, fixture.structure.unlocked);
             EXPECT_EQ(0, fixture.structure.handedOut);
             ASSERT_EQ(row.found, selection != nullptr);
@@ -456,8 +456,7 @@ TEST(DRUXFlowSelect, TheWordAtAPointAndTheWholePage) {
     DRUXSelectFixture fixture(1);
     fixture.structure.refused = true;
     plat::Point start, end;
-    auto word = fixture.flow.getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-        fixture.page, plat::Point{15, 20}, &start, &end, false);
+    auto word = fixture.flow.getWordByPoint(fixture.page, plat::Point{15, 20}, &start, &end, false);
     ASSERT_NE(nullptr, word);
     EXPECT_EQ(u"", word->strContent());
     EXPECT_EQ(1u, DRUXSelectRects(word).size());
@@ -471,10 +470,8 @@ TEST(DRUXFlowSelect, FixedPageDataGiveNothingAndANotesRectangleIsInViewPoints) {
     EXPECT_EQ(nullptr, fixture.flow.hitTestByLineFromStartToEnd(fixed, plat::Point{10, 10}, plat::Point{50, 40}));
     EXPECT_EQ(nullptr, fixture.flow.selectTextFromPageStartToEnd(fixed, plat::Point{50, 40}));
     EXPECT_EQ(nullptr, fixture.flow.selectTextToPageEndFromStart(fixed, plat::Point{10, 10}));
-    EXPECT_EQ(nullptr, fixture.flow.getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-                           fixed, plat::Point{10, 10}, &start, &end, false));
-    EXPECT_EQ(nullptr, fixture.flow.getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-                           fixed, plat::Point{10, 10}, &start, &end, true));
+    EXPECT_EQ(nullptr, fixture.flow.getWordByPoint(fixed, plat::Point{10, 10}, &start, &end, false));
+    EXPECT_EQ(nullptr, fixture.flow.getWordByPoint(fixed, plat::Point{10, 10}, &start, &end, true));
     auto note = std::make_shared<CMKAnnNoteObject>();
     note->setNParaIndex(1);
     note->setNElemIndex(6);
@@ -593,7 +590,7 @@ TEST(DRUXFlowSelectBook, AWordThePagesEndsAndADragBelowTheLastLine) {
     ASSERT_EQ(1u, hitRects->size());
     const plat::Rect word = hitRects->at(0).toRect();
     plat::Point start, end;
-    auto pressed = book.engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+    auto pressed = book.engine->getWordByPoint(
         first, plat::Point{word.origin.x + word.size.width / 2, word.origin.y + word.size.height / 2}, &start, &end,
         false);
     ASSERT_NE(nullptr, pressed);
@@ -608,8 +605,7 @@ TEST(DRUXFlowSelectBook, AWordThePagesEndsAndADragBelowTheLastLine) {
     }
     EXPECT_LT(start.x, end.x);
     // In the margin beside the first line: no word.
-    EXPECT_EQ(nullptr, book.engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-                           first, plat::Point{5, word.origin.y + 2}, &start, &end, false));
+    EXPECT_EQ(nullptr, book.engine->getWordByPoint(first, plat::Point{5, word.origin.y + 2}, &start, &end, false));
 
     // From the page's start to the end of "rivers".
     auto head = book.engine->selectTextFromPageStartToEnd(
@@ -623,8 +619,7 @@ TEST(DRUXFlowSelectBook, AWordThePagesEndsAndADragBelowTheLastLine) {
     auto last = book.Last();
     ASSERT_NE(nullptr, last);
     ASSERT_FALSE(book.engine->canPageNext(last));
-    auto all = book.engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(last, plat::Point{}, &start, &end,
-                                                                                      true);
+    auto all = book.engine->getWordByPoint(last, plat::Point{}, &start, &end, true);
     ASSERT_NE(nullptr, all);
     EXPECT_TRUE(DRUXSelectEndsWith(all->strContent(), u"past the old mill.\n")) << plat::str::toUtf8(all->strContent());
     ASSERT_FALSE(all->textRectArray()->empty());
@@ -727,8 +722,8 @@ TEST(DRUXFlowSelectBook, AnchorsOnTheFixedPageAndAChineseWord) {
     ASSERT_GT(t, orveltest::kDRUXMixedLatinLine);
     const double middle = word.origin.y + word.size.height / 2;
     plat::Point start, end;
-    auto pressed = engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-        first, plat::Point{word.origin.x + word.size.width / 2, middle}, &start, &end, false);
+    auto pressed =
+        engine->getWordByPoint(first, plat::Point{word.origin.x + word.size.width / 2, middle}, &start, &end, false);
     auto dragged =
         engine->hitTestByLineFromStartToEnd(first, plat::Point{word.origin.x + 1, middle},
                                             plat::Point{word.origin.x + word.size.width - 1, middle});
@@ -767,7 +762,7 @@ TEST(DRUXFlowSelectBook, AnchorsOnTheFixedPageAndAChineseWord) {
     int64_t cutStart = 0, cutEnd = 0;
     ASSERT_TRUE(CMKSegmentor::sharedInstance().cutSentenceCurIndexStartIndexEndIndex(run, 7, &cutStart, &cutEnd));
     ASSERT_LT(cutEnd - cutStart + 1, static_cast<int64_t>(run.size()));
-    auto chinese = engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+    auto chinese = engine->getWordByPoint(
         first, plat::Point{mill.origin.x + mill.size.width / 4, mill.origin.y + mill.size.height / 2}, &start, &end,
         false);
     ASSERT_NE(nullptr, chinese);

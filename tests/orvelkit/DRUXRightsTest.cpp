@@ -56,8 +56,7 @@ PageGiven GivenOf(DRUXTextFixedBook& book, int64_t n) {
             given.pageText = Narrow(text);
     }
     plat::Point start, end;
-    auto all = book.engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(book.Page(n), plat::Point{},
-                                                                                     &start, &end, true);
+    auto all = book.engine->getWordByPoint(book.Page(n), plat::Point{}, &start, &end, true);
     given.selected = all ? plat::str::toUtf8(all->strContent()) : "-";
     int64_t width = 0, height = 0;
     auto pixels = book.engine->getPageImageBytesToWidthToHeight(book.Page(n), &width, &height);

@@ -196,8 +196,8 @@ TEST(DocEngineBuilder, ImageOverABufferFreesItOnce) {
         EXPECT_EQ(image->pixelWidth(), 8);
         EXPECT_EQ(image->scale(), 2);  // the screen's
         EXPECT_EQ(image->pixel(7, 3), 0xFF404040u);
-        auto second = CMKDocEngineBuilder::generateBMPDatafromBytesFromPosXFromPosYWidthHeight(
-            CMKDocEngineBuilder::PixelBuffer(new uint8_t[16]), 3, 9, 2, 2);
+        auto second = CMKDocEngineBuilder::generateBMPDatafromBytes(CMKDocEngineBuilder::PixelBuffer(new uint8_t[16]),
+                                                                    3, 9, 2, 2);
         EXPECT_TRUE(second);
         // Refused sizes free the buffer at once.
         EXPECT_FALSE(CMKDocEngineBuilder::createImageByARGBDataWidthHeight(

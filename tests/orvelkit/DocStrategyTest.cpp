@@ -154,8 +154,8 @@ public:
         record("selectTextToPageEnd", pageData, start, {});
         return text;
     }
-    std::shared_ptr<CMKPageTextObject> getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-        const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) override {
+    std::shared_ptr<CMKPageTextObject> getWordByPoint(const PageData& pageData, plat::Point point, plat::Point* start,
+                                                      plat::Point* end, bool selectAll) override {
         record(selectAll ? "getWordByPoint all" : "getWordByPoint", pageData, point, {});
         *start = {1, 2};
         *end = {3, 4};
@@ -231,8 +231,7 @@ TEST(DocEngineForwarding, EveryRequestReachesTheCurrentStrategyWithItsArguments)
     EXPECT_EQ(strategy->text, engine->selectTextFromPageStartToEnd(page, end));
     EXPECT_EQ(strategy->text, engine->selectTextToPageEndFromStart(page, start));
     plat::Point wordStart, wordEnd;
-    EXPECT_EQ(strategy->text,
-              engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(page, start, &wordStart, &wordEnd, true));
+    EXPECT_EQ(strategy->text, engine->getWordByPoint(page, start, &wordStart, &wordEnd, true));
     EXPECT_EQ((plat::Point{1, 2}), wordStart);
     EXPECT_EQ((plat::Point{3, 4}), wordEnd);
     EXPECT_EQ(strategy->text, engine->mergeTextInfoWithTextInfo(strategy->text, nullptr));
@@ -262,7 +261,7 @@ TEST(DocEngineForwarding, EveryRequestReachesTheCurrentStrategyWithItsArguments)
     engine->setStrategies(nullptr, nullptr, nullptr);
     EXPECT_EQ(nullptr, engine->hitTestByLineFromStartToEnd(page, start, end));
     EXPECT_EQ(nullptr, engine->mergeTextInfoWithTextInfo(strategy->text, strategy->text));
-    EXPECT_EQ(nullptr, engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(page, start, &wordStart, &wordEnd, false));
+    EXPECT_EQ(nullptr, engine->getWordByPoint(page, start, &wordStart, &wordEnd, false));
     EXPECT_EQ(nullptr, engine->getRectsfromPosition(strategy->dict));
     EXPECT_EQ(plat::Point(), engine->logicalToDevicePointWithViewRectAndPageNumber(start, view, 4));
     EXPECT_EQ(plat::Rect(), engine->deviceToLogicalRectWithViewRectAndPageNumber({5, 6, 1, 1}, view, 4));

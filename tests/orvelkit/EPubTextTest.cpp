@@ -68,8 +68,7 @@ protected:
     std::string Word(int64_t chapter, plat::Point point, plat::Point* start = nullptr, plat::Point* end = nullptr,
                      bool all = false) {
         plat::Point a, b;
-        auto word = strategy->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-            EPubPage(chapter, 1, kEPubTextPage), point, &a, &b, all);
+        auto word = strategy->getWordByPoint(EPubPage(chapter, 1, kEPubTextPage), point, &a, &b, all);
         if (start) *start = a;
         if (end) *end = b;
         return word ? plat::str::toUtf8(word->strContent()) : "(nil)";
@@ -177,8 +176,7 @@ TEST_F(EPubTextTest, ThePressedWordIsTheRunOfItsKind) {
     EXPECT_EQ("hello", Word(1, o, &start, &end));
     EXPECT_NEAR(h.origin.x + h.size.width / 10, start.x, h.size.width / 10);
     EXPECT_NEAR(Centre(h).y, end.y, 0.5);
-    auto word = strategy->getWordByPointFromPointToPointStartToPointEndIsSelectAll(EPubPage(1, 1, kEPubTextPage), o,
-                                                                                    &start, &end, false);
+    auto word = strategy->getWordByPoint(EPubPage(1, 1, kEPubTextPage), o, &start, &end, false);
     ASSERT_NE(nullptr, word);
     const plat::Rect r = word->textRectArray()->at(0).toRect();
     EXPECT_NEAR(h.origin.x, r.origin.x, 1e-6);
@@ -271,8 +269,7 @@ TEST(EPubTextThreads, SearchAndSelectionsGoOnWhilePagesAreDrawnAndTurned) {
             found.fetch_add(results ? static_cast<int>(results->size()) : 0);
             plat::Point a, b;
             const int64_t chapter = step % 2 ? 2 : 1;
-            if (engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(EPubPage(chapter, 1, kEPubTextPage),
-                                                                                 {60, 60}, &a, &b, step % 4 == 0))
+            if (engine->getWordByPoint(EPubPage(chapter, 1, kEPubTextPage), {60, 60}, &a, &b, step % 4 == 0))
                 selected.fetch_add(1);
             if (engine->hitTestByLineFromStartToEnd(EPubPage(chapter, 2, kEPubTextPage), {10, 10}, {300, 300}))
                 selected.fetch_add(1);

@@ -579,8 +579,7 @@ TEST(PDFEngine, TheCopyPermissionDecidesWhetherTextIsGiven) {
         CMKPDFSelectPage select(engine->document());
         const plat::Rect page{0, 0, 300, 400};
         plat::Point a, b;
-        auto all = select.getSelectAllPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(1, page, page, 1,
-                                                                                                 plat::Point{}, &a, &b);
+        auto all = select.getSelectAll(1, page, page, 1, plat::Point{}, &a, &b);
         if (c.textGiven) {
             ASSERT_NE(nullptr, all);
             EXPECT_EQ(u"Page one", all->strContent());

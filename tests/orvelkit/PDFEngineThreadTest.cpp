@@ -142,12 +142,10 @@ TEST(PDFEngineThreads, SearchesAndSelectionsGoOnWhilePagesRender) {
             }
             for (int n = 1; n <= kPages; ++n) {
                 plat::Point start, end;
-                auto all = engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(pageData(n), plat::Point{},
-                                                                                            &start, &end, true);
+                auto all = engine->getWordByPoint(pageData(n), plat::Point{}, &start, &end, true);
                 const std::u16string expected = u"page " + plat::str::fromUtf8(std::to_string(n)) + u", a needle";
                 if (all && all->strContent() == expected) ++selected;
-                engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(pageData(n), plat::Point{20, 48},
-                                                                                 &start, &end, false);
+                engine->getWordByPoint(pageData(n), plat::Point{20, 48}, &start, &end, false);
             }
         }
     });

@@ -66,8 +66,7 @@ protected:
     std::u16string Word(int64_t page, double x, double y, plat::Point* start = nullptr, plat::Point* end = nullptr) {
         CMKPDFSelectPage select(document_);
         plat::Point a{-1, -1}, b{-1, -1};
-        auto found = select.getWordByPointFixedPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(
-            page, kPage, kPage, 1, plat::Point{x, y}, &a, &b);
+        auto found = select.getWordByPointFixed(page, kPage, kPage, 1, plat::Point{x, y}, &a, &b);
         if (start) *start = a;
         if (end) *end = b;
         return found ? found->strContent() : u"<nil>";
@@ -107,8 +106,7 @@ TEST_F(PDFSelectPageTest, TheWordUnderAFinger) {
 TEST_F(PDFSelectPageTest, DragsAndTheWholePage) {
     CMKPDFSelectPage select(document_);
     plat::Point start{25.7, 305.2}, end{100, 305};
-    auto dragged = select.hitTestByLinePageRectCurrentViewRectScaleToPointStartToPointEnd(1, kPage, kPage, 1,
-                                                                                           &start, &end);
+    auto dragged = select.hitTestByLine(1, kPage, kPage, 1, &start, &end);
     ASSERT_NE(dragged, nullptr);
     EXPECT_EQ(dragged->strContent(), u"Hello wor");
     EXPECT_EQ(start.x, 25);
@@ -122,18 +120,13 @@ TEST_F(PDFSelectPageTest, DragsAndTheWholePage) {
     EXPECT_EQ(view.size.height, -src.size.height);
 
     plat::Point a, b;
-    auto all = select.getSelectAllPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(1, kPage, kPage, 1,
-                                                                                             plat::Point{}, &a, &b);
+    auto all = select.getSelectAll(1, kPage, kPage, 1, plat::Point{}, &a, &b);
     ASSERT_NE(all, nullptr);
     EXPECT_EQ(all->strContent(), u"Hello world, again");
     EXPECT_EQ(b.x, 300);
     EXPECT_EQ(b.y, 400);
-    EXPECT_EQ(select.getSelectAllPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(4, kPage, kPage, 1,
-                                                                                            plat::Point{}, &a, &b),
-              nullptr);
-    EXPECT_EQ(select.getSelectAllPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(0, kPage, kPage, 1,
-                                                                                            plat::Point{}, &a, &b),
-              nullptr);
+    EXPECT_EQ(select.getSelectAll(4, kPage, kPage, 1, plat::Point{}, &a, &b), nullptr);
+    EXPECT_EQ(select.getSelectAll(0, kPage, kPage, 1, plat::Point{}, &a, &b), nullptr);
 }
 
 TEST(PDFSelectPage, IntervalsOverlapInWholeUnits) {
@@ -141,8 +134,7 @@ TEST(PDFSelectPage, IntervalsOverlapInWholeUnits) {
         double a, b, c, d, overlap;
     } cases[] = {{0, 10, 5, 20, 6}, {0, 10, 20, 30, 0}, {0, 10, 11, 20, 0}, {0, 10, 10, 20, 1}, {5, 6, 0, 20, 2}};
     for (const auto& c : cases)
-        EXPECT_EQ(CMKPDFSelectPage::intersectlineWithLine1EndWithLine2StartWithLine2End(c.a, c.b, c.c, c.d),
-                  c.overlap)
+        EXPECT_EQ(CMKPDFSelectPage::intersectline(c.a, c.b, c.c, c.d), c.overlap)
             << c.a << " " << c.b << " " << c.c << " " << c.d;
 }
 

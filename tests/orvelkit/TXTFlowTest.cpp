@@ -268,8 +268,7 @@ TEST(TXTFlowSelection, WordsAtAPoint) {
     size_t latin = text->pageContent.find(u"Lectra");
     ASSERT_NE(plat::Str::npos, latin);
     plat::Point start, end;
-    auto word = engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-        page, TxtMiddleOf(*text, static_cast<int64_t>(latin + 2)), &start, &end, false);
+    auto word = engine->getWordByPoint(page, TxtMiddleOf(*text, static_cast<int64_t>(latin + 2)), &start, &end, false);
     ASSERT_TRUE(word);
     EXPECT_EQ(u"Lectra", word->strContent());
     ASSERT_EQ(1u, word->textRectArray()->size());
@@ -280,20 +279,20 @@ TEST(TXTFlowSelection, WordsAtAPoint) {
     // Chinese: the segmenter's word around the touched character.
     size_t reader = text->pageContent.find(u"阅读器看书");
     ASSERT_NE(plat::Str::npos, reader);
-    auto chinese = engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-        page, TxtMiddleOf(*text, static_cast<int64_t>(reader + 1)), &start, &end, false);
+    auto chinese =
+        engine->getWordByPoint(page, TxtMiddleOf(*text, static_cast<int64_t>(reader + 1)), &start, &end, false);
     ASSERT_TRUE(chinese);
     EXPECT_EQ(u"阅读器", chinese->strContent());
 
     // Everything on the page.
-    auto all = engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(page, {0, 0}, &start, &end, true);
+    auto all = engine->getWordByPoint(page, {0, 0}, &start, &end, true);
     ASSERT_TRUE(all);
     EXPECT_EQ(text->pageContent, all->strContent());
     auto inked = std::count_if(text->lineInfoVec.begin(), text->lineInfoVec.end(),
                                [](const __MP_LINEINFO& line) { return line.dRight > line.dLeft; });
     EXPECT_EQ(static_cast<size_t>(inked), all->textRectArray()->size());
     // A point on no line: nothing.
-    EXPECT_FALSE(engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(page, {5, 5}, &start, &end, false));
+    EXPECT_FALSE(engine->getWordByPoint(page, {5, 5}, &start, &end, false));
 }
 
 }  // namespace

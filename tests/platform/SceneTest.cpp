@@ -74,13 +74,13 @@ void PresentPrompt(View& container, const Str& text) {
     container.addSubview(label);
     container.bringSubviewToFront(label.get());
     label->setTransform(Transform::scale(0.1, 0.1));
-    View::animateWithDurationDelayOptionsAnimationsCompletion(
+    View::animateWithDuration(
         0.3, 0, kAnimationOptionCurveEaseOut, [&] { label->setTransform(Transform::identity()); }, nullptr);
     View* host = &container;
     MainLoop::main().timer(Seconds(1.0), false, [host](TimerId) {
         View* prompt = host->viewWithTag(104);
         if (!prompt) return;
-        View::animateWithDurationDelayOptionsAnimationsCompletion(
+        View::animateWithDuration(
             0.3, 0, kAnimationOptionCurveEaseOut,
             [&] {
                 prompt->setTransform(Transform::scale(0.1, 0.1));

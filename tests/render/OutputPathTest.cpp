@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "render/RenderGeometry.h"
 #include "render/RenderPath.h"
-#include "render/SkiaGeometry.h"
 #include "render/SkiaOutputPath.h"
 #include "render/SkiaOutputPen.h"
 

@@ -481,12 +481,10 @@ int main(int argc, char** argv) {
         }
         if (step == pages) {
             plat::Point start, end;
-            if (text)
-                PrintSelection("text", engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-                                           page, plat::Point{}, &start, &end, true));
+            if (text) PrintSelection("text", engine->getWordByPoint(page, plat::Point{}, &start, &end, true));
             if (!word.empty())
-                PrintSelection("word", engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-                                           page, plat::Point{word[0], word[1]}, &start, &end, false));
+                PrintSelection("word",
+                               engine->getWordByPoint(page, plat::Point{word[0], word[1]}, &start, &end, false));
             if (!select.empty())
                 PrintSelection("select", engine->hitTestByLineFromStartToEnd(page, plat::Point{select[0], select[1]},
                                                                              plat::Point{select[2], select[3]}));

@@ -696,8 +696,8 @@ std::shared_ptr<CMKAnnotationObjects> CMKDataBase::getAnnotationsfromStartPageNu
     return annotations;
 }
 
-std::shared_ptr<CMKAnnotationObjects> CMKDataBase::getAnnotationsfromRangeStartElemIndexEndParaIndexEndElemIndex(
-    int64_t startParaIndex, int64_t, int64_t endParaIndex, int64_t) {
+std::shared_ptr<CMKAnnotationObjects> CMKDataBase::getAnnotationsfromRange(int64_t startParaIndex, int64_t,
+                                                                           int64_t endParaIndex, int64_t) {
     const char* sql = endParaIndex >= startParaIndex ? kSelectRange
                       : endParaIndex == -1           ? kSelectRangeToEnd
                                                      : kSelectRangeReversed;

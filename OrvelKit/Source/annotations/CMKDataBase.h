@@ -170,8 +170,9 @@ public:
     // ... that meet the paragraphs from the start to the end paragraph (an
     // end of -1 reaches to the book's end; an end before the start, the
     // rows that reach the end paragraph); the element indexes take no part.
-    virtual std::shared_ptr<CMKAnnotationObjects> getAnnotationsfromRangeStartElemIndexEndParaIndexEndElemIndex(
-        int64_t startParaIndex, int64_t startElemIndex, int64_t endParaIndex, int64_t endElemIndex);
+    virtual std::shared_ptr<CMKAnnotationObjects> getAnnotationsfromRange(int64_t startParaIndex,
+                                                                          int64_t startElemIndex, int64_t endParaIndex,
+                                                                          int64_t endElemIndex);
     // The bookmarks, in the order SQLite gives them.
     std::shared_ptr<CMKAnnotationObjects> getBookmarksAnnObject();
 

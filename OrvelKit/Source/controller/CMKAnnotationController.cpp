@@ -50,10 +50,10 @@ CMKAnnotationController::~CMKAnnotationController() = default;
 
 // ---- Showing -----------------------------------------------------------------------------------
 
-void CMKAnnotationController::showAnnotationInViewWithOriginWithZeroLayerViewAndRectAndScaleForAnnObjectForKey(
-    const std::shared_ptr<plat::View>& parent, plat::Point origin, const std::shared_ptr<plat::View>& zeroLayer,
-    plat::Rect pageRect, float scale, const std::shared_ptr<CMKAnnotationObject>& object,
-    const std::shared_ptr<plat::View>& key) {
+void CMKAnnotationController::showAnnotationInView(const std::shared_ptr<plat::View>& parent, plat::Point origin,
+                                                   const std::shared_ptr<plat::View>& zeroLayer, plat::Rect pageRect,
+                                                   float scale, const std::shared_ptr<CMKAnnotationObject>& object,
+                                                   const std::shared_ptr<plat::View>& key) {
     if (!object || !parent) return;
     hasDictionary_ = true;
     annViewDictionary_[PageKey(key)];

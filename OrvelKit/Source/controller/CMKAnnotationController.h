@@ -75,10 +75,10 @@ public:
     // cell `key`: `origin` is the scene view's (0, 0) in `parent`,
     // `zeroLayer` the page cell under a highlight (else null), `pageRect`
     // the page cell's frame and `scale` the scale of the views' line widths.
-    virtual void showAnnotationInViewWithOriginWithZeroLayerViewAndRectAndScaleForAnnObjectForKey(
-        const std::shared_ptr<plat::View>& parent, plat::Point origin, const std::shared_ptr<plat::View>& zeroLayer,
-        plat::Rect pageRect, float scale, const std::shared_ptr<CMKAnnotationObject>& object,
-        const std::shared_ptr<plat::View>& key);
+    virtual void showAnnotationInView(const std::shared_ptr<plat::View>& parent, plat::Point origin,
+                                      const std::shared_ptr<plat::View>& zeroLayer, plat::Rect pageRect, float scale,
+                                      const std::shared_ptr<CMKAnnotationObject>& object,
+                                      const std::shared_ptr<plat::View>& key);
     // True when a view filed under `key` shows an object of the same
     // identity (nID on books with cross-page annotations, else nIndex) on
     // the same page.

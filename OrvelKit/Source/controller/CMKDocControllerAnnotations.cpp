@@ -232,8 +232,7 @@ void CMKDocController::showAnnObjectInDocPageView(const std::shared_ptr<CMKAnnot
     if (plat::Device::userInterfaceIdiom() != plat::Idiom::Pad) scale /= 2;
     plat::Point origin;
     if (sceneView && parent) origin = parent->convertPointFromView(plat::Point(0, 0), sceneView.get());
-    controller->showAnnotationInViewWithOriginWithZeroLayerViewAndRectAndScaleForAnnObjectForKey(
-        target, origin, zeroLayer, cell->frame(), scale, object, cell);
+    controller->showAnnotationInView(target, origin, zeroLayer, cell->frame(), scale, object, cell);
 }
 
 // ---- Creation from the selection -------------------------------------------------------------------

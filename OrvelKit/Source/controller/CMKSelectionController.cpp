@@ -84,8 +84,8 @@ bool CMKSelectionController::selectTextByPointIsSelectAll(plat::Point point, boo
     for (int i = 0; i <= kPressTries && !text; ++i) {
         for (int sign : {1, -1}) {
             start = end = plat::Point();
-            text = engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-                page->docPageData(), plat::Point(inPage.x, inPage.y + sign * i), &start, &end, selectAll);
+            text = engine->getWordByPoint(page->docPageData(), plat::Point(inPage.x, inPage.y + sign * i), &start, &end,
+                                          selectAll);
             if (text) break;
         }
     }

@@ -450,7 +450,7 @@ void CMKScene::presentSheetAtY(const plat::Str& text, double y) {
     view_->addSubview(prompt);
     view_->bringSubviewToFront(prompt.get());
     prompt->setTransform(plat::Transform::scale(0.1, 0.1));
-    plat::View::animateWithDurationDelayOptionsAnimationsCompletion(
+    plat::View::animateWithDuration(
         kPromptAnimation, 0, plat::kAnimationOptionCurveEaseOut,
         [prompt] { prompt->setTransform(plat::Transform::identity()); }, nullptr);
     std::weak_ptr<CMKScene> weakSelf = self();
@@ -465,7 +465,7 @@ void CMKScene::performDismiss(plat::TimerId) {
     if (!found) return;
     auto prompt = std::static_pointer_cast<plat::View>(found->shared_from_this());
     std::weak_ptr<CMKScene> weakSelf = self();
-    plat::View::animateWithDurationDelayOptionsAnimationsCompletion(
+    plat::View::animateWithDuration(
         kPromptAnimation, 0, plat::kAnimationOptionCurveEaseOut,
         [prompt] {
             prompt->setTransform(plat::Transform::scale(0.1, 0.1));

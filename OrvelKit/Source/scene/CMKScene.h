@@ -159,8 +159,8 @@ public:
     std::optional<bool> gestureRecognizerShouldReceiveTouch(plat::GestureRecognizer*, plat::Touch*) override {
         return true;
     }
-    std::optional<bool> gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(
-        plat::GestureRecognizer*, plat::GestureRecognizer*) override {
+    std::optional<bool> gestureRecognizerShouldRecognizeSimultaneously(plat::GestureRecognizer*,
+                                                                       plat::GestureRecognizer*) override {
         return true;
     }
     void singletap(plat::Point) {}

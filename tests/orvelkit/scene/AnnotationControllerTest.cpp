@@ -105,9 +105,8 @@ struct ControllerBench {
     std::shared_ptr<AnnotationView> show(const std::shared_ptr<CMKAnnotationObject>& object,
                                          const std::shared_ptr<plat::View>& cell, float scale = 1) {
         const size_t before = controller->annotationViewsForKey(cell).size();
-        controller->showAnnotationInViewWithOriginWithZeroLayerViewAndRectAndScaleForAnnObjectForKey(
-            group, plat::Point(), object->nType() == CMKAnnTypeHighlight ? cell : nullptr, cell->frame(), scale,
-            object, cell);
+        controller->showAnnotationInView(group, plat::Point(), object->nType() == CMKAnnTypeHighlight ? cell : nullptr,
+                                         cell->frame(), scale, object, cell);
         auto views = controller->annotationViewsForKey(cell);
         return views.size() > before ? views.back() : nullptr;
     }
@@ -198,8 +197,8 @@ TEST(AnnotationController, KindsAndViewsCarryWhatTheyDrawWith) {
     EXPECT_DOUBLE_EQ(0.5, cross->scale());
     auto done = Mark<CMKAnnPencilObject>(4, 1, ValueList({plat::Point(3, 3), plat::Point(9, 9)}));
     done->setBDone(true);
-    bench.controller->showAnnotationInViewWithOriginWithZeroLayerViewAndRectAndScaleForAnnObjectForKey(
-        bench.group, plat::Point(-7, -9), nullptr, bench.left->frame(), 2, done, bench.left);
+    bench.controller->showAnnotationInView(bench.group, plat::Point(-7, -9), nullptr, bench.left->frame(), 2, done,
+                                           bench.left);
     auto pencil = std::dynamic_pointer_cast<AnnPencilView>(bench.controller->annotationViewsForKey(bench.left).back());
     ASSERT_TRUE(pencil);
     EXPECT_TRUE(pencil->bDone());
@@ -209,8 +208,8 @@ TEST(AnnotationController, KindsAndViewsCarryWhatTheyDrawWith) {
     // A bookmark has no view; the page's list is there all the same.
     EXPECT_FALSE(bench.show(Mark<CMKAnnBookmarkObject>(5, 1), bench.right));
     EXPECT_TRUE(bench.controller->annotationViewsForKey(bench.right).empty());
-    bench.controller->showAnnotationInViewWithOriginWithZeroLayerViewAndRectAndScaleForAnnObjectForKey(
-        bench.group, plat::Point(), nullptr, bench.left->frame(), 1, nullptr, bench.left);
+    bench.controller->showAnnotationInView(bench.group, plat::Point(), nullptr, bench.left->frame(), 1, nullptr,
+                                           bench.left);
     EXPECT_EQ(4u, bench.controller->annotationViewsForKey(bench.left).size());
 }
 

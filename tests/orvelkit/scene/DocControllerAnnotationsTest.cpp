@@ -79,8 +79,8 @@ public:
     plat::Point deviceToLogicalPointWithViewRectAndPageNumber(plat::Point point, plat::Rect, int64_t) override {
         return plat::Point(point.x / 2, point.y / 2);
     }
-    std::shared_ptr<CMKPageTextObject> getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-        const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool) override {
+    std::shared_ptr<CMKPageTextObject> getWordByPoint(const PageData& pageData, plat::Point point, plat::Point* start,
+                                                      plat::Point* end, bool) override {
         const plat::Rect word(100, 200, 80, 20);
         if (!word.contains(point) || !pageData) return nullptr;
         if (start) *start = word.origin;
@@ -175,10 +175,10 @@ public:
         std::shared_ptr<plat::View> key;
         std::shared_ptr<plat::Array> data;
     };
-    void showAnnotationInViewWithOriginWithZeroLayerViewAndRectAndScaleForAnnObjectForKey(
-        const std::shared_ptr<plat::View>& parent, plat::Point origin, const std::shared_ptr<plat::View>& zeroLayer,
-        plat::Rect pageRect, float scale, const std::shared_ptr<CMKAnnotationObject>& object,
-        const std::shared_ptr<plat::View>& key) override {
+    void showAnnotationInView(const std::shared_ptr<plat::View>& parent, plat::Point origin,
+                              const std::shared_ptr<plat::View>& zeroLayer, plat::Rect pageRect, float scale,
+                              const std::shared_ptr<CMKAnnotationObject>& object,
+                              const std::shared_ptr<plat::View>& key) override {
         shown.push_back({parent, origin, zeroLayer, pageRect, scale, object, key, MarkCopy(object->dataArray())});
     }
     bool alreadyDrawedWithKey(const std::shared_ptr<CMKAnnotationObject>& object,

@@ -107,8 +107,8 @@ public:
 // A word under any point of a fixed page.
 class WordStrategy : public CMKDocFixed {
 public:
-    std::shared_ptr<CMKPageTextObject> getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-        const PageData&, plat::Point point, plat::Point* start, plat::Point* end, bool) override {
+    std::shared_ptr<CMKPageTextObject> getWordByPoint(const PageData&, plat::Point point, plat::Point* start,
+                                                      plat::Point* end, bool) override {
         auto text = std::make_shared<CMKPageTextObject>();
         text->setStrContent(u"word");
         auto rects = plat::Array::make();
@@ -552,8 +552,7 @@ TEST(DocControllerMenus, DeletingFromTheListRenumbersTheShownMarksByWhatWent) {
     group->addSubview(cell);
     for (const auto& mark : shown)
         if (mark->nType() != CMKAnnTypeNote)
-            annotations->showAnnotationInViewWithOriginWithZeroLayerViewAndRectAndScaleForAnnObjectForKey(
-                group, plat::Point(), cell, viewRect, 1.0f, mark, cell);
+            annotations->showAnnotationInView(group, plat::Point(), cell, viewRect, 1.0f, mark, cell);
     ASSERT_EQ(2u, annotations->annotationViewsForKey(cell).size());
     controller->deleteAnnotation(shown[1]);
 

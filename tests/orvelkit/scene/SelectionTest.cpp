@@ -29,8 +29,8 @@ using scenetest::SceneBench;
 // recorded in page-view coordinates.
 class SelectionStrategy : public CMKDocFixed {
 public:
-    std::shared_ptr<CMKPageTextObject> getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-        const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) override {
+    std::shared_ptr<CMKPageTextObject> getWordByPoint(const PageData& pageData, plat::Point point, plat::Point* start,
+                                                      plat::Point* end, bool selectAll) override {
         wordPoints.push_back(point);
         const plat::Rect word(100, 200, 80, 20);
         if (!selectAll && !(point.x >= word.minX() && point.x <= word.maxX() && point.y >= word.minY() &&

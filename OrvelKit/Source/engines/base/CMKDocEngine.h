@@ -213,8 +213,8 @@ public:
     std::shared_ptr<CMKPageTextObject> selectTextToPageEndFromStart(const PageData& pageData, plat::Point start);
     virtual std::shared_ptr<CMKPageTextObject> mergeTextInfoWithTextInfo(
         const std::shared_ptr<CMKPageTextObject>& first, const std::shared_ptr<CMKPageTextObject>& second);
-    std::shared_ptr<CMKPageTextObject> getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-        const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll);
+    std::shared_ptr<CMKPageTextObject> getWordByPoint(const PageData& pageData, plat::Point point, plat::Point* start,
+                                                      plat::Point* end, bool selectAll);
     void searchingFor(const std::shared_ptr<plat::Dict>& search);
     std::shared_ptr<plat::Array> getRectsfromPosition(const std::shared_ptr<plat::Dict>& position);
     virtual std::shared_ptr<plat::Array> getAnnObjectsfromPage(const PageData& pageData);

@@ -62,14 +62,14 @@ std::shared_ptr<const plat::Image> CMKDocEngineBuilder::createImageByARGBDataWit
                              true, CMKMainScreenScale());
 }
 
-std::shared_ptr<const plat::Image> CMKDocEngineBuilder::generateBMPDatafromBytesFromPosXFromPosYWidthHeight(
-    PixelBuffer buffer, int64_t x, int64_t y, int64_t width, int64_t height) {
+std::shared_ptr<const plat::Image> CMKDocEngineBuilder::generateBMPDatafromBytes(PixelBuffer buffer, int64_t x,
+                                                                                 int64_t y, int64_t width,
+                                                                                 int64_t height) {
     return createImageByARGBDataWidthHeight(std::move(buffer), width, height);
 }
 
-void CMKDocEngineBuilder::saveTilesOfSizeForImageDataForImageSizeToDirectoryUsingPrefix(
-    plat::Size tileSize, const uint8_t* buffer, plat::Size imageSize, const plat::Str& directory,
-    const plat::Str& prefix) {}
+void CMKDocEngineBuilder::saveTilesOfSize(plat::Size tileSize, const uint8_t* buffer, plat::Size imageSize,
+                                          const plat::Str& directory, const plat::Str& prefix) {}
 
 __DK_BOX CMKDocEngineBuilder::getBoxIntersectWith(const __DK_BOX& a, const __DK_BOX& b) {
     if (a.x0 <= b.x1 && a.x1 >= b.x0 && a.y0 <= b.y1 && a.y1 >= b.y0)
@@ -99,9 +99,10 @@ void CMKDocEngineBuilder::setBaseDevOptionWidthHeightWithImage(__DK_BITMAPBUFFER
     device->pbyBuffer = fits ? pixels : nullptr;
 }
 
-void CMKDocEngineBuilder::setEnvironmentBackgroundImageDataWidthHeightSizeWithColorWithImageWithStretchImage(
-    uint8_t** buffer, int64_t width, int64_t height, int64_t size, const plat::Color* color,
-    const std::shared_ptr<const plat::Image>& image, bool stretch) {
+void CMKDocEngineBuilder::setEnvironmentBackgroundImageData(uint8_t** buffer, int64_t width, int64_t height,
+                                                            int64_t size, const plat::Color* color,
+                                                            const std::shared_ptr<const plat::Image>& image,
+                                                            bool stretch) {
     if (!buffer || !*buffer || size <= 0) return;
     uint8_t* pixels = *buffer;
     // A drawing context never reaches past the buffer: a size that does not

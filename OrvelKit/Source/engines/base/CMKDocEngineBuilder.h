@@ -45,14 +45,11 @@ public:
                                                                                           int64_t height);
     // createImageByARGBDataWidthHeight; the image starts at the buffer's
     // first pixel whatever the position.
-    static std::shared_ptr<const plat::Image> generateBMPDatafromBytesFromPosXFromPosYWidthHeight(
-        PixelBuffer buffer, int64_t x, int64_t y, int64_t width, int64_t height);
+    static std::shared_ptr<const plat::Image> generateBMPDatafromBytes(PixelBuffer buffer, int64_t x, int64_t y,
+                                                                       int64_t width, int64_t height);
     // Keeps nothing: no part of the system reads stored tiles.
-    static void saveTilesOfSizeForImageDataForImageSizeToDirectoryUsingPrefix(plat::Size tileSize,
-                                                                              const uint8_t* buffer,
-                                                                              plat::Size imageSize,
-                                                                              const plat::Str& directory,
-                                                                              const plat::Str& prefix);
+    static void saveTilesOfSize(plat::Size tileSize, const uint8_t* buffer, plat::Size imageSize,
+                                const plat::Str& directory, const plat::Str& prefix);
 
     // The intersection of two boxes; touching edges overlap (in a box of zero
     // width or height); boxes apart give (0, 0, 0, 0).
@@ -74,9 +71,9 @@ public:
     // the whole page, or without one the image, stretched over the page or
     // repeated at its own size from the page's bottom-left corner. A size
     // below width × height × 4 only gets the 0xFF fill.
-    static void setEnvironmentBackgroundImageDataWidthHeightSizeWithColorWithImageWithStretchImage(
-        uint8_t** buffer, int64_t width, int64_t height, int64_t size, const plat::Color* color,
-        const std::shared_ptr<const plat::Image>& image, bool stretch);
+    static void setEnvironmentBackgroundImageData(uint8_t** buffer, int64_t width, int64_t height, int64_t size,
+                                                  const plat::Color* color,
+                                                  const std::shared_ptr<const plat::Image>& image, bool stretch);
 
     // The settings' margins times the screen scale.
     static void getRenderOffset(__DK_POS* offset);

@@ -22,11 +22,10 @@ std::shared_ptr<CMKPageTextObject> CMKDocEngine::mergeTextInfoWithTextInfo(
     return currentStrategy_ ? currentStrategy_->mergeTextInfoWithTextInfo(first, second) : nullptr;
 }
 
-std::shared_ptr<CMKPageTextObject> CMKDocEngine::getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-    const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) {
+std::shared_ptr<CMKPageTextObject> CMKDocEngine::getWordByPoint(const PageData& pageData, plat::Point point,
+                                                                plat::Point* start, plat::Point* end, bool selectAll) {
     if (!currentStrategy_) return nullptr;
-    return currentStrategy_->getWordByPointFromPointToPointStartToPointEndIsSelectAll(pageData, point, start, end,
-                                                                                      selectAll);
+    return currentStrategy_->getWordByPoint(pageData, point, start, end, selectAll);
 }
 
 void CMKDocEngine::searchingFor(const std::shared_ptr<plat::Dict>& search) {

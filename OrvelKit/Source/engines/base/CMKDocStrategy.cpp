@@ -51,8 +51,8 @@ std::shared_ptr<CMKPageTextObject> CMKDocStrategy::selectTextToPageEndFromStart(
     return nullptr;
 }
 
-std::shared_ptr<CMKPageTextObject> CMKDocStrategy::getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-    const PageData&, plat::Point, plat::Point*, plat::Point*, bool) {
+std::shared_ptr<CMKPageTextObject> CMKDocStrategy::getWordByPoint(const PageData&, plat::Point, plat::Point*,
+                                                                  plat::Point*, bool) {
     return nullptr;
 }
 

@@ -73,8 +73,8 @@ public:
                                                                              plat::Point end);
     virtual std::shared_ptr<CMKPageTextObject> selectTextToPageEndFromStart(const PageData& pageData,
                                                                              plat::Point start);
-    virtual std::shared_ptr<CMKPageTextObject> getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-        const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll);
+    virtual std::shared_ptr<CMKPageTextObject> getWordByPoint(const PageData& pageData, plat::Point point,
+                                                              plat::Point* start, plat::Point* end, bool selectAll);
     // A selection running from one page onto the next: a new text info with
     // the first part's text followed by the second's when both have text,
     // else no text; no rectangles, no range. The caller owns it.

@@ -137,9 +137,10 @@ public:
     // from the crop rectangle's origin, in order of their tops) and its text,
     // read between the two document points. Nil without the page; anchors
     // only when the page refuses its text or the reading fails.
-    std::shared_ptr<CMKPageTextObject> getTextInfofromElemPosEndPageNumberScaleStartPointEndPointRcOriginalIsAll(
-        const __DK_GREFELEMPOS& start, const __DK_GREFELEMPOS& end, int64_t pageNumber, double scale,
-        __DK_POS startPoint, __DK_POS endPoint, plat::Rect rcOriginal, bool isAll);
+    std::shared_ptr<CMKPageTextObject> getTextInfofromElemPos(const __DK_GREFELEMPOS& start,
+                                                              const __DK_GREFELEMPOS& end, int64_t pageNumber,
+                                                              double scale, __DK_POS startPoint, __DK_POS endPoint,
+                                                              plat::Rect rcOriginal, bool isAll);
     // The character's index over its whole text unit (the pieces before its
     // own summed); 0 when the page, reference or visible text is missing.
     uint64_t getRefElemObjIndexPage(const __DK_GREFELEMPOS& position, int64_t pageNumber);

@@ -165,9 +165,11 @@ __DK_POS CMKDRUXEngine::getPosfromRefPosObject(const std::shared_ptr<CMKRefPosOb
 
 // ---- Text info -------------------------------------------------------------------------------
 
-std::shared_ptr<CMKPageTextObject> CMKDRUXEngine::getTextInfofromElemPosEndPageNumberScaleStartPointEndPointRcOriginalIsAll(
-    const __DK_GREFELEMPOS& start, const __DK_GREFELEMPOS& end, int64_t pageNumber, double scale, __DK_POS startPoint,
-    __DK_POS endPoint, plat::Rect rcOriginal, bool isAll) {
+std::shared_ptr<CMKPageTextObject> CMKDRUXEngine::getTextInfofromElemPos(const __DK_GREFELEMPOS& start,
+                                                                         const __DK_GREFELEMPOS& end,
+                                                                         int64_t pageNumber, double scale,
+                                                                         __DK_POS startPoint, __DK_POS endPoint,
+                                                                         plat::Rect rcOriginal, bool isAll) {
     PageHold hold(this, pageNumber);
     CXPLPage* page = hold.page();
     if (!page || !distillerOf(page)) return nullptr;

@@ -260,8 +260,7 @@ std::shared_ptr<const plat::Image> CMKDRUXFixed::getPageImage(const PageData& pa
     if (!pixels) return nullptr;
     // A clipped drawing is not shown as a page image (the buffer goes here).
     if (pageData->nClipType() != 0) return nullptr;
-    return CMKDocEngineBuilder::generateBMPDatafromBytesFromPosXFromPosYWidthHeight(std::move(pixels), 0, 0, width,
-                                                                                   height);
+    return CMKDocEngineBuilder::generateBMPDatafromBytes(std::move(pixels), 0, 0, width, height);
 }
 
 CMKDocEngineBuilder::PixelBuffer CMKDRUXFixed::getPageImageBytesToWidthToHeight(const PageData& pageData,

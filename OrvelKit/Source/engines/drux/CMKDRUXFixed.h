@@ -123,8 +123,8 @@ public:
                                                                                     __DK_POS* start, __DK_POS* end);
     // The word under a view point (or the whole page), with its first and
     // last characters' centres as view points.
-    std::shared_ptr<CMKPageTextObject> getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-        const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) override;
+    std::shared_ptr<CMKPageTextObject> getWordByPoint(const PageData& pageData, plat::Point point, plat::Point* start,
+                                                      plat::Point* end, bool selectAll) override;
     // The word at a view point of a held page: a space or tab is none, a
     // punctuation mark (accented Latin letters among them) is a word of its
     // own, an ASCII word runs over letters and digits, any other run over
@@ -134,14 +134,13 @@ public:
     // a step back without overlap, a new line) parts two words. Writes the
     // centres of the word's first and last characters (view and document
     // points) and their positions.
-    bool getWordByPointFixedWithPagePageRectCurrentViewRectFromPointToPointStartToPointEndToDocStartPointToDocEndPointStartElemPosEndElemPos(
-        int64_t pageNumber, CXPLPage* page, plat::Rect pageRect, plat::Rect viewRect, plat::Point point,
-        plat::Point* start, plat::Point* end, __DK_POS* docStart, __DK_POS* docEnd, __DK_GREFELEMPOS* startElemPos,
-        __DK_GREFELEMPOS* endElemPos);
+    bool getWordByPointFixed(int64_t pageNumber, CXPLPage* page, plat::Rect pageRect, plat::Rect viewRect,
+                             plat::Point point, plat::Point* start, plat::Point* end, __DK_POS* docStart,
+                             __DK_POS* docEnd, __DK_GREFELEMPOS* startElemPos, __DK_GREFELEMPOS* endElemPos);
     // How much two ranges [a1, a2] and [b1, b2] overlap, in whole units:
     // (a2 − a1 + 1) + (b2 − b1 + 1) − (max(a2, b2) − min(a1, b1) + 1), or 0
     // when that is not above 0 (ranges that touch measure 1).
-    static double intersectlineWithLine1EndWithLine2StartWithLine2End(double a1, double a2, double b1, double b2);
+    static double intersectline(double a1, double a2, double b1, double b2);
 
     // The crop box of a page for a crop type, and the page's fit zoom in a
     // view; false when there is no page or the box or view is empty.

@@ -65,7 +65,7 @@ bool DRUXFixedWalkElements(CXPLPage* page, Visit visit) {
 
 CMKDRUXEngine* CMKDRUXFixed::engine() const { return dynamic_cast<CMKDRUXEngine*>(docEngine_); }
 
-double CMKDRUXFixed::intersectlineWithLine1EndWithLine2StartWithLine2End(double a1, double a2, double b1, double b2) {
+double CMKDRUXFixed::intersectline(double a1, double a2, double b1, double b2) {
     const double measure = (a2 - a1 + 1) + (b2 - b1 + 1) - (std::max(a2, b2) - std::min(a1, b1) + 1);
     return measure > 0 ? measure : 0;
 }
@@ -102,8 +102,7 @@ std::shared_ptr<CMKPageTextObject> CMKDRUXFixed::hitTestByLineFromStartToEnd(con
     // The positions in content order of their page objects; the points
     // stay as they are.
     if (last.UnitID < first.UnitID) std::swap(first, last);
-    return owner->getTextInfofromElemPosEndPageNumberScaleStartPointEndPointRcOriginalIsAll(first, last, n, k, from,
-                                                                                            to, crop, false);
+    return owner->getTextInfofromElemPos(first, last, n, k, from, to, crop, false);
 }
 
 std::shared_ptr<CMKPageTextObject> CMKDRUXFixed::selectTextFromPageStartToEnd(const PageData& pageData,
@@ -184,14 +183,13 @@ std::shared_ptr<CMKPageTextObject> CMKDRUXFixed::getSelectAllPageTextInfoDocStar
     if (CMKDRUXEngine::hitTestByLine(hold.page(), first, last, &a, &b) != 0) return nullptr;
     if (start) *start = first;
     if (end) *end = last;
-    return owner->getTextInfofromElemPosEndPageNumberScaleStartPointEndPointRcOriginalIsAll(a, b, n, k, first, last,
-                                                                                            crop, true);
+    return owner->getTextInfofromElemPos(a, b, n, k, first, last, crop, true);
 }
 
 // ---- The word at a point ----------------------------------------------------------------------
 
-std::shared_ptr<CMKPageTextObject> CMKDRUXFixed::getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-    const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) {
+std::shared_ptr<CMKPageTextObject> CMKDRUXFixed::getWordByPoint(const PageData& pageData, plat::Point point,
+                                                                plat::Point* start, plat::Point* end, bool selectAll) {
     CMKDRUXEngine* owner = engine();
     if (!pageData || !owner || !doc_) return nullptr;
     const int64_t n = pageData->nPageNumber();
@@ -214,20 +212,17 @@ std::shared_ptr<CMKPageTextObject> CMKDRUXFixed::getWordByPointFromPointToPointS
     __DK_POS docStart{0, 0}, docEnd{0, 0};
     __DK_GREFELEMPOS first, last;
     plat::Point a, b;
-    if (!getWordByPointFixedWithPagePageRectCurrentViewRectFromPointToPointStartToPointEndToDocStartPointToDocEndPointStartElemPosEndElemPos(
-            n, hold.page(), crop, pageData->rcPage(), point, &a, &b, &docStart, &docEnd, &first, &last))
+    if (!getWordByPointFixed(n, hold.page(), crop, pageData->rcPage(), point, &a, &b, &docStart, &docEnd, &first,
+                             &last))
         return nullptr;
     if (start) *start = a;
     if (end) *end = b;
-    return owner->getTextInfofromElemPosEndPageNumberScaleStartPointEndPointRcOriginalIsAll(first, last, n, k, docStart,
-                                                                                            docEnd, crop, false);
+    return owner->getTextInfofromElemPos(first, last, n, k, docStart, docEnd, crop, false);
 }
 
-bool CMKDRUXFixed::
-    getWordByPointFixedWithPagePageRectCurrentViewRectFromPointToPointStartToPointEndToDocStartPointToDocEndPointStartElemPosEndElemPos(
-        int64_t, CXPLPage* page, plat::Rect pageRect, plat::Rect viewRect, plat::Point point, plat::Point* start,
-        plat::Point* end, __DK_POS* docStart, __DK_POS* docEnd, __DK_GREFELEMPOS* startElemPos,
-        __DK_GREFELEMPOS* endElemPos) {
+bool CMKDRUXFixed::getWordByPointFixed(int64_t, CXPLPage* page, plat::Rect pageRect, plat::Rect viewRect,
+                                       plat::Point point, plat::Point* start, plat::Point* end, __DK_POS* docStart,
+                                       __DK_POS* docEnd, __DK_GREFELEMPOS* startElemPos, __DK_GREFELEMPOS* endElemPos) {
     IXEKPageDistiller* distiller = CMKDRUXEngine::distillerOf(page);
     if (!distiller || !CMKDRUXEngine::pageAllowsText(page)) return false;
     const double k = std::min(pageRect.size.width / viewRect.size.width, pageRect.size.height / viewRect.size.height);
@@ -306,17 +301,15 @@ bool CMKDRUXFixed::
         const DRUXFixedLineChar& prev = line[i - 1];
         const DRUXFixedLineChar& cur = line[i];
         const double d = cur.left - prev.right, w = (cur.right - cur.left) / 5;
-        if ((d >= 0 && d >= gap + w) ||
-            (d < 0 && intersectlineWithLine1EndWithLine2StartWithLine2End(prev.left, prev.right, cur.left,
-                                                                          cur.right) == 0)) {
+        if ((d >= 0 && d >= gap + w) || (d < 0 && intersectline(prev.left, prev.right, cur.left, cur.right) == 0)) {
             DRUXFixedLineChar separator = cur;
             separator.code = 9;
             separator.separator = true;
             words.push_back(separator);
         }
         words.push_back(cur);
-        const double ox = intersectlineWithLine1EndWithLine2StartWithLine2End(hit.x0, hit.x1, cur.left, cur.right);
-        const double oy = intersectlineWithLine1EndWithLine2StartWithLine2End(hit.y0, hit.y1, cur.top, cur.bottom);
+        const double ox = intersectline(hit.x0, hit.x1, cur.left, cur.right);
+        const double oy = intersectline(hit.y0, hit.y1, cur.top, cur.bottom);
         if (ox != 0 && oy != 0 && ox * oy > best) {
             best = ox * oy;
             pressed = words.size() - 1;

@@ -228,9 +228,8 @@ CMKDocEngineBuilder::PixelBuffer CMKDRUXFlow::getPageImageBytesToWidthToHeight(c
         if (!CMKBitMap::reSizeMap(plat::Size{static_cast<double>(w), static_cast<double>(h)})) return nullptr;
         uint8_t* bytes = CMKBitMap::getBitMapBytes();
         if (!bytes) return nullptr;
-        CMKDocEngineBuilder::setEnvironmentBackgroundImageDataWidthHeightSizeWithColorWithImageWithStretchImage(
-            &bytes, w, h, static_cast<int64_t>(size), background ? &*background : nullptr, image,
-            setting->bStretch());
+        CMKDocEngineBuilder::setEnvironmentBackgroundImageData(
+            &bytes, w, h, static_cast<int64_t>(size), background ? &*background : nullptr, image, setting->bStretch());
         __DK_BITMAPBUFFER_DEV device{};
         CMKDocEngineBuilder::setBaseDevOptionWidthHeightWithImage(&device, w, h, true);
         if (!device.pbyBuffer) return nullptr;
@@ -257,8 +256,7 @@ std::shared_ptr<const plat::Image> CMKDRUXFlow::getPageImage(const PageData& pag
     int64_t width = 0, height = 0;
     CMKDocEngineBuilder::PixelBuffer pixels = getPageImageBytesToWidthToHeight(pageData, &width, &height);
     if (!pixels) return nullptr;
-    return CMKDocEngineBuilder::generateBMPDatafromBytesFromPosXFromPosYWidthHeight(std::move(pixels), 0, 0, width,
-                                                                                   height);
+    return CMKDocEngineBuilder::generateBMPDatafromBytes(std::move(pixels), 0, 0, width, height);
 }
 
 // ---- Stepping -----------------------------------------------------------------------------
@@ -542,8 +540,8 @@ std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::selectTextToPageEndFromStart(con
     });
 }
 
-std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-    const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) {
+std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::getWordByPoint(const PageData& pageData, plat::Point point,
+                                                               plat::Point* start, plat::Point* end, bool selectAll) {
     return withPageLaidOut(pageData, [&](CXPLStructureRoot* structure, CMKDRUXDocPageData& page,
                                          double scale) -> std::shared_ptr<CMKPageTextObject> {
         const plat::Point device{point.x * scale, point.y * scale};
@@ -589,10 +587,8 @@ std::shared_ptr<plat::Array> CMKDRUXFlow::getAnnObjectsfromPage(const PageData& 
     // The page's flow range; all zero without a reflowed page.
     __DK_FLOWRENDERRESULT result;
     if (CMKDRUXDocPageData* page = DRUXFlowPageData(pageData)) result = page->renderResult();
-    std::shared_ptr<CMKAnnotationObjects> objects =
-        CMKDataBase::sharedDatabase()->getAnnotationsfromRangeStartElemIndexEndParaIndexEndElemIndex(
-            result.posStart.nParaIndex, result.posStart.nElemIndex, result.posEnd.nParaIndex,
-            result.posEnd.nElemIndex);
+    std::shared_ptr<CMKAnnotationObjects> objects = CMKDataBase::sharedDatabase()->getAnnotationsfromRange(
+        result.posStart.nParaIndex, result.posStart.nElemIndex, result.posEnd.nParaIndex, result.posEnd.nElemIndex);
     return objects ? objects->annObjects() : nullptr;
 }
 

@@ -155,8 +155,8 @@ public:
     // whole page, with its range when its first character has an anchor;
     // the out points are the centres of its first and last characters. Nil
     // when the point hits no word.
-    std::shared_ptr<CMKPageTextObject> getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-        const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) override;
+    std::shared_ptr<CMKPageTextObject> getWordByPoint(const PageData& pageData, plat::Point point, plat::Point* start,
+                                                      plat::Point* end, bool selectAll) override;
     // The annotations stored for the page's flow range, as the shared
     // database answers (none before the application hands one over).
     std::shared_ptr<plat::Array> getAnnObjectsfromPage(const PageData& pageData) override;

@@ -160,8 +160,8 @@ public:
                                                                      plat::Point end) override;
     std::shared_ptr<CMKPageTextObject> selectTextToPageEndFromStart(const PageData& pageData,
                                                                      plat::Point start) override;
-    std::shared_ptr<CMKPageTextObject> getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-        const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) override;
+    std::shared_ptr<CMKPageTextObject> getWordByPoint(const PageData& pageData, plat::Point point, plat::Point* start,
+                                                      plat::Point* end, bool selectAll) override;
 
     // The link under a view point of the page (CMKDocDictKeys.h: "type",
     // "chapter", "tag", "link"); null off the links, and for a link into

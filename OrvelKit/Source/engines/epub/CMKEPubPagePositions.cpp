@@ -149,9 +149,9 @@ CMKDocEngineBuilder::PixelBuffer CMKEPubPage::drawPageLocked(IEPKPage* page, Cha
         return nullptr;
     uint8_t* pixels = CMKDocEngineBuilder::getPageImageByte();
     if (!pixels) return nullptr;
-    CMKDocEngineBuilder::setEnvironmentBackgroundImageDataWidthHeightSizeWithColorWithImageWithStretchImage(
-        &pixels, pixelsWide, pixelsHigh, static_cast<int64_t>(bytes), background ? &*background : nullptr,
-        setting->backgroundImage(), setting->bStretch());
+    CMKDocEngineBuilder::setEnvironmentBackgroundImageData(&pixels, pixelsWide, pixelsHigh, static_cast<int64_t>(bytes),
+                                                           background ? &*background : nullptr,
+                                                           setting->backgroundImage(), setting->bStretch());
     if (page) {
         __DK_BITMAPBUFFER_DEV device;
         CMKDocEngineBuilder::setBaseDevOptionWidthHeightWithImage(&device, pixelsWide, pixelsHigh, true);

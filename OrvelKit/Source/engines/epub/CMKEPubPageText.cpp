@@ -209,16 +209,14 @@ std::shared_ptr<CMKPageTextObject> CMKEPubPage::selectOnPage(const PageData& pag
     switch (kind) {
     case SelectKind::Between: {
         plat::Point unusedStart, unusedEnd;
-        answer = select.hitTestByLinePageRectCurrentViewRectFromPointStartFromPointEndToPointStartToPointEnd(
-            k, pageRect, view, a, b, &unusedStart, &unusedEnd);
+        answer = select.hitTestByLine(k, pageRect, view, a, b, &unusedStart, &unusedEnd);
         break;
     }
     case SelectKind::Word:
-        answer = select.getWordByPointFixedPageRectCurrentViewRectFromPointToPointStartToPointEnd(k, pageRect, view, a,
-                                                                                                  start, end);
+        answer = select.getWordByPointFixed(k, pageRect, view, a, start, end);
         break;
     case SelectKind::All:
-        answer = select.getSelectAllPageRectCurrentViewRectToPointStartToPointEnd(k, pageRect, view, start, end);
+        answer = select.getSelectAll(k, pageRect, view, start, end);
         break;
     }
     chapter->ReleasePage(page);
@@ -283,7 +281,7 @@ std::shared_ptr<CMKPageTextObject> CMKEPubPage::selectTextToPageEndFromStart(con
     return selectOnPage(pageData, SelectKind::Between, start, corner, nullptr, nullptr);
 }
 
-std::shared_ptr<CMKPageTextObject> CMKEPubPage::getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-    const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) {
+std::shared_ptr<CMKPageTextObject> CMKEPubPage::getWordByPoint(const PageData& pageData, plat::Point point,
+                                                               plat::Point* start, plat::Point* end, bool selectAll) {
     return selectOnPage(pageData, selectAll ? SelectKind::All : SelectKind::Word, point, point, start, end);
 }

@@ -109,8 +109,8 @@ plat::Point EPubSelectCentre(const FixedTextInfo& c) {
 
 }  // namespace
 
-std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::getTextInfoPageRectWithScaleWithStartPointWithEndPoint(
-    IEPKPage* page, plat::Rect pageRect, double scale, plat::Point start, plat::Point end) {
+std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::getTextInfo(IEPKPage* page, plat::Rect pageRect, double scale,
+                                                                  plat::Point start, plat::Point end) {
     if (!page || !(scale > 0)) return nullptr;
     const __DK_BOX* rects = nullptr;
     const wchar_t* text = nullptr;
@@ -154,10 +154,10 @@ CMKEPubSelectPage::Link CMKEPubSelectPage::getLinkPageRectCurrentViewRectAtPoint
     return link;
 }
 
-std::shared_ptr<CMKPageTextObject>
-CMKEPubSelectPage::hitTestByLinePageRectCurrentViewRectFromPointStartFromPointEndToPointStartToPointEnd(
-    int64_t page, plat::Rect pageRect, plat::Rect viewRect, plat::Point from, plat::Point to, plat::Point* start,
-    plat::Point* end) {
+std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::hitTestByLine(int64_t page, plat::Rect pageRect,
+                                                                    plat::Rect viewRect, plat::Point from,
+                                                                    plat::Point to, plat::Point* start,
+                                                                    plat::Point* end) {
     EPubSelectPageHold hold(erkBook_, nChapter_, page);
     const double s = EPubSelectScale(pageRect, viewRect);
     if (!hold.page() || s == 0) return nullptr;
@@ -166,11 +166,12 @@ CMKEPubSelectPage::hitTestByLinePageRectCurrentViewRectFromPointStartFromPointEn
     const plat::Point a = EPubSelectToPage(pageRect, s, from), b = EPubSelectToPage(pageRect, s, to);
     if (start) *start = EPubSelectToView(pageRect, s, a);
     if (end) *end = EPubSelectToView(pageRect, s, b);
-    return getTextInfoPageRectWithScaleWithStartPointWithEndPoint(hold.page(), pageRect, s, a, b);
+    return getTextInfo(hold.page(), pageRect, s, a, b);
 }
 
-std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::getSelectAllPageRectCurrentViewRectToPointStartToPointEnd(
-    int64_t page, plat::Rect pageRect, plat::Rect viewRect, plat::Point* start, plat::Point* end) {
+std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::getSelectAll(int64_t page, plat::Rect pageRect,
+                                                                   plat::Rect viewRect, plat::Point* start,
+                                                                   plat::Point* end) {
     EPubSelectPageHold hold(erkBook_, nChapter_, page);
     const double s = EPubSelectScale(pageRect, viewRect);
     if (!hold.page() || s == 0) return nullptr;
@@ -187,12 +188,12 @@ std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::getSelectAllPageRectCurren
     if (!walked) return nullptr;
     if (start) *start = EPubSelectToView(pageRect, s, first);
     if (end) *end = EPubSelectToView(pageRect, s, last);
-    return getTextInfoPageRectWithScaleWithStartPointWithEndPoint(hold.page(), pageRect, s, first, last);
+    return getTextInfo(hold.page(), pageRect, s, first, last);
 }
 
-std::shared_ptr<CMKPageTextObject>
-CMKEPubSelectPage::getWordByPointFixedPageRectCurrentViewRectFromPointToPointStartToPointEnd(
-    int64_t page, plat::Rect pageRect, plat::Rect viewRect, plat::Point point, plat::Point* start, plat::Point* end) {
+std::shared_ptr<CMKPageTextObject> CMKEPubSelectPage::getWordByPointFixed(int64_t page, plat::Rect pageRect,
+                                                                          plat::Rect viewRect, plat::Point point,
+                                                                          plat::Point* start, plat::Point* end) {
     EPubSelectPageHold hold(erkBook_, nChapter_, page);
     const double s = EPubSelectScale(pageRect, viewRect);
     IEPKPage* kitPage = hold.page();
@@ -209,7 +210,7 @@ CMKEPubSelectPage::getWordByPointFixedPageRectCurrentViewRectFromPointToPointSta
     if (CMKDocEngineBuilder::isPunct(c)) {
         if (start) *start = point;
         if (end) *end = point;
-        return getTextInfoPageRectWithScaleWithStartPointWithEndPoint(kitPage, pageRect, s, p, p);
+        return getTextInfo(kitPage, pageRect, s, p, p);
     }
 
     // The pressed line: every character whose box spans the press's height,
@@ -261,5 +262,5 @@ CMKEPubSelectPage::getWordByPointFixedPageRectCurrentViewRectFromPointToPointSta
     const plat::Point b = EPubSelectCentre(*line[to]);
     if (start) *start = EPubSelectToView(pageRect, s, a);
     if (end) *end = EPubSelectToView(pageRect, s, b);
-    return getTextInfoPageRectWithScaleWithStartPointWithEndPoint(kitPage, pageRect, s, a, b);
+    return getTextInfo(kitPage, pageRect, s, a, b);
 }

@@ -34,16 +34,15 @@ public:
     // The word under the view point: nil on a blank or off the text; a
     // punctuation mark alone; else the run of letters and digits, or of
     // other letters (narrowed by the word segmenter), around it.
-    std::shared_ptr<CMKPageTextObject> getWordByPointFixedPageRectCurrentViewRectFromPointToPointStartToPointEnd(
-        int64_t page, plat::Rect pageRect, plat::Rect viewRect, plat::Point point, plat::Point* start,
-        plat::Point* end);
+    std::shared_ptr<CMKPageTextObject> getWordByPointFixed(int64_t page, plat::Rect pageRect, plat::Rect viewRect,
+                                                           plat::Point point, plat::Point* start, plat::Point* end);
     // The page's text from its first character to its last.
-    std::shared_ptr<CMKPageTextObject> getSelectAllPageRectCurrentViewRectToPointStartToPointEnd(
-        int64_t page, plat::Rect pageRect, plat::Rect viewRect, plat::Point* start, plat::Point* end);
+    std::shared_ptr<CMKPageTextObject> getSelectAll(int64_t page, plat::Rect pageRect, plat::Rect viewRect,
+                                                    plat::Point* start, plat::Point* end);
     // The text between two view points.
-    std::shared_ptr<CMKPageTextObject> hitTestByLinePageRectCurrentViewRectFromPointStartFromPointEndToPointStartToPointEnd(
-        int64_t page, plat::Rect pageRect, plat::Rect viewRect, plat::Point from, plat::Point to, plat::Point* start,
-        plat::Point* end);
+    std::shared_ptr<CMKPageTextObject> hitTestByLine(int64_t page, plat::Rect pageRect, plat::Rect viewRect,
+                                                     plat::Point from, plat::Point to, plat::Point* start,
+                                                     plat::Point* end);
 
     // A link of the page: a link into the book names a chapter of the spine
     // and the fragment after "#" in it (empty for the chapter's start), a
@@ -61,8 +60,8 @@ public:
 
     // The page's text between two page points as a text object: nil when
     // the page refuses or selects nothing.
-    static std::shared_ptr<CMKPageTextObject> getTextInfoPageRectWithScaleWithStartPointWithEndPoint(
-        IEPKPage* page, plat::Rect pageRect, double scale, plat::Point start, plat::Point end);
+    static std::shared_ptr<CMKPageTextObject> getTextInfo(IEPKPage* page, plat::Rect pageRect, double scale,
+                                                          plat::Point start, plat::Point end);
 
 private:
     IEPKBook* erkBook_;

@@ -202,23 +202,19 @@ std::shared_ptr<CMKAnnotationObjects> CMKPDFAnnotation::getAnnObjectsfromPageWit
         if (!annot) continue;
         switch (annot->GetSubtype()) {
             case kDLAnnotText:
-                getNoteWithPageWithIndexInPageWithPageRectWithScaleToArray(annot, pageNumber, i, pageRect, scale, array);
+                getNote(annot, pageNumber, i, pageRect, scale, array);
                 break;
             case kDLAnnotHighlight:
-                getHightLightWithPageWithIndexInPageWithPageRectWithScaleToArray(annot, pageNumber, i, pageRect, scale,
-                                                                                array);
+                getHightLight(annot, pageNumber, i, pageRect, scale, array);
                 break;
             case kDLAnnotUnderline:
-                getUnderlineWithPageWithIndexInPageWithPageRectWithScaleToArray(annot, pageNumber, i, pageRect, scale,
-                                                                               array);
+                getUnderline(annot, pageNumber, i, pageRect, scale, array);
                 break;
             case kDLAnnotStrikeOut:
-                getCrosslineWithPageWithIndexInPageWithPageRectWithScaleToArray(annot, pageNumber, i, pageRect, scale,
-                                                                               array);
+                getCrossline(annot, pageNumber, i, pageRect, scale, array);
                 break;
             case kDLAnnotInk:
-                getPencilWithPageWithIndexInPageWithPageRectWithScaleToArray(annot, pageNumber, i, pageRect, scale,
-                                                                            array);
+                getPencil(annot, pageNumber, i, pageRect, scale, array);
                 break;
             default: break;
         }
@@ -255,23 +251,23 @@ void CMKPDFAnnotation::readTextMark(const std::shared_ptr<CMKAnnTextBlockObject>
     array->push(plat::Value(std::static_pointer_cast<plat::Object>(object)));
 }
 
-void CMKPDFAnnotation::getHightLightWithPageWithIndexInPageWithPageRectWithScaleToArray(
-    IDPKAnnotation* annot, int64_t page, int64_t index, plat::Rect pageRect, double scale, plat::Array* array) {
+void CMKPDFAnnotation::getHightLight(IDPKAnnotation* annot, int64_t page, int64_t index, plat::Rect pageRect,
+                                     double scale, plat::Array* array) {
     readTextMark(std::make_shared<CMKAnnHighlightObject>(), annot, page, index, pageRect, scale, array);
 }
 
-void CMKPDFAnnotation::getUnderlineWithPageWithIndexInPageWithPageRectWithScaleToArray(
-    IDPKAnnotation* annot, int64_t page, int64_t index, plat::Rect pageRect, double scale, plat::Array* array) {
+void CMKPDFAnnotation::getUnderline(IDPKAnnotation* annot, int64_t page, int64_t index, plat::Rect pageRect,
+                                    double scale, plat::Array* array) {
     readTextMark(std::make_shared<CMKAnnUnderlineObject>(), annot, page, index, pageRect, scale, array);
 }
 
-void CMKPDFAnnotation::getCrosslineWithPageWithIndexInPageWithPageRectWithScaleToArray(
-    IDPKAnnotation* annot, int64_t page, int64_t index, plat::Rect pageRect, double scale, plat::Array* array) {
+void CMKPDFAnnotation::getCrossline(IDPKAnnotation* annot, int64_t page, int64_t index, plat::Rect pageRect,
+                                    double scale, plat::Array* array) {
     readTextMark(std::make_shared<CMKAnnCrosslineObject>(), annot, page, index, pageRect, scale, array);
 }
 
-void CMKPDFAnnotation::getPencilWithPageWithIndexInPageWithPageRectWithScaleToArray(
-    IDPKAnnotation* annot, int64_t page, int64_t index, plat::Rect pageRect, double scale, plat::Array* array) {
+void CMKPDFAnnotation::getPencil(IDPKAnnotation* annot, int64_t page, int64_t index, plat::Rect pageRect, double scale,
+                                 plat::Array* array) {
     auto* ink = PDFAnnotQuery<IDPKInkAnnot>(annot, kDPKInterfaceInkAnnot);
     const DPKPos* points = nullptr;
     // Only the first ink list is the reader's stroke; a stroke without
@@ -297,10 +293,8 @@ void CMKPDFAnnotation::getPencilWithPageWithIndexInPageWithPageRectWithScaleToAr
     array->push(plat::Value(std::static_pointer_cast<plat::Object>(object)));
 }
 
-void CMKPDFAnnotation::getNoteWithPageWithIndexInPageWithPageRectWithScaleToArray(IDPKAnnotation* annot,
-                                                                                 int64_t page, int64_t index,
-                                                                                 plat::Rect, double,
-                                                                                 plat::Array* array) {
+void CMKPDFAnnotation::getNote(IDPKAnnotation* annot, int64_t page, int64_t index, plat::Rect, double,
+                               plat::Array* array) {
     auto object = std::make_shared<CMKAnnNoteObject>();
     object->setNPageNumber(page);
     object->setNIndex(static_cast<uint64_t>(index));

@@ -121,21 +121,16 @@ private:
     bool editLine(const std::shared_ptr<CMKAnnotationObject>& annotation, IDPKAnnotation* annot, bool mid);
 
     // The readers: each appends its object to the array.
-    void getHightLightWithPageWithIndexInPageWithPageRectWithScaleToArray(IDPKAnnotation* annot, int64_t page,
-                                                                         int64_t index, plat::Rect pageRect,
-                                                                         double scale, plat::Array* array);
-    void getUnderlineWithPageWithIndexInPageWithPageRectWithScaleToArray(IDPKAnnotation* annot, int64_t page,
-                                                                        int64_t index, plat::Rect pageRect,
-                                                                        double scale, plat::Array* array);
-    void getCrosslineWithPageWithIndexInPageWithPageRectWithScaleToArray(IDPKAnnotation* annot, int64_t page,
-                                                                        int64_t index, plat::Rect pageRect,
-                                                                        double scale, plat::Array* array);
-    void getPencilWithPageWithIndexInPageWithPageRectWithScaleToArray(IDPKAnnotation* annot, int64_t page,
-                                                                     int64_t index, plat::Rect pageRect,
-                                                                     double scale, plat::Array* array);
-    void getNoteWithPageWithIndexInPageWithPageRectWithScaleToArray(IDPKAnnotation* annot, int64_t page,
-                                                                   int64_t index, plat::Rect pageRect, double scale,
-                                                                   plat::Array* array);
+    void getHightLight(IDPKAnnotation* annot, int64_t page, int64_t index, plat::Rect pageRect, double scale,
+                       plat::Array* array);
+    void getUnderline(IDPKAnnotation* annot, int64_t page, int64_t index, plat::Rect pageRect, double scale,
+                      plat::Array* array);
+    void getCrossline(IDPKAnnotation* annot, int64_t page, int64_t index, plat::Rect pageRect, double scale,
+                      plat::Array* array);
+    void getPencil(IDPKAnnotation* annot, int64_t page, int64_t index, plat::Rect pageRect, double scale,
+                   plat::Array* array);
+    void getNote(IDPKAnnotation* annot, int64_t page, int64_t index, plat::Rect pageRect, double scale,
+                 plat::Array* array);
     // A text mark: its place, quads as page and view rectangles, colour,
     // a line's width and style, author and date; appended to the array.
     void readTextMark(const std::shared_ptr<CMKAnnTextBlockObject>& object, IDPKAnnotation* annot, int64_t page,

@@ -252,8 +252,7 @@ std::shared_ptr<const plat::Image> CMKPDFEngine::getPageImage(const PageData& pa
     int64_t width = 0, height = 0;
     CMKDocEngineBuilder::PixelBuffer buffer = getPageImageBytesToWidthToHeight(pageData, &width, &height);
     if (!buffer) return nullptr;
-    return CMKDocEngineBuilder::generateBMPDatafromBytesFromPosXFromPosYWidthHeight(std::move(buffer), 0, 0, width,
-                                                                                   height);
+    return CMKDocEngineBuilder::generateBMPDatafromBytes(std::move(buffer), 0, 0, width, height);
 }
 
 CMKDocEngineBuilder::PixelBuffer CMKPDFEngine::getPageImageBytesToWidthToHeight(const PageData& pageData,

@@ -215,8 +215,7 @@ std::shared_ptr<CMKPageTextObject> CMKPDFFixed::hitTestByLineFromStartToEnd(cons
     plat::Point from = deviceToLogicalPointWithViewRectAndPageNumber(start, pageData->rcPage(), pageData->nPageNumber());
     plat::Point to = deviceToLogicalPointWithViewRectAndPageNumber(end, pageData->rcPage(), pageData->nPageNumber());
     CMKPDFSelectPage select(pdfDoc_);
-    return select.hitTestByLinePageRectCurrentViewRectScaleToPointStartToPointEnd(pageData->nPageNumber(), r,
-                                                                                  pageData->rcPage(), s, &from, &to);
+    return select.hitTestByLine(pageData->nPageNumber(), r, pageData->rcPage(), s, &from, &to);
 }
 
 std::shared_ptr<CMKPageTextObject> CMKPDFFixed::selectTextFromPageStartToEnd(const PageData& pageData,
@@ -227,8 +226,7 @@ std::shared_ptr<CMKPageTextObject> CMKPDFFixed::selectTextFromPageStartToEnd(con
     plat::Point from{r.origin.x, r.origin.y + r.size.height};
     plat::Point to = deviceToLogicalPointWithViewRectAndPageNumber(end, pageData->rcPage(), pageData->nPageNumber());
     CMKPDFSelectPage select(pdfDoc_);
-    return select.hitTestByLinePageRectCurrentViewRectScaleToPointStartToPointEnd(pageData->nPageNumber(), r,
-                                                                                  pageData->rcPage(), s, &from, &to);
+    return select.hitTestByLine(pageData->nPageNumber(), r, pageData->rcPage(), s, &from, &to);
 }
 
 std::shared_ptr<CMKPageTextObject> CMKPDFFixed::selectTextToPageEndFromStart(const PageData& pageData,
@@ -239,21 +237,17 @@ std::shared_ptr<CMKPageTextObject> CMKPDFFixed::selectTextToPageEndFromStart(con
     plat::Point from = deviceToLogicalPointWithViewRectAndPageNumber(start, pageData->rcPage(), pageData->nPageNumber());
     plat::Point to{r.origin.x + r.size.width, r.origin.y};
     CMKPDFSelectPage select(pdfDoc_);
-    return select.hitTestByLinePageRectCurrentViewRectScaleToPointStartToPointEnd(pageData->nPageNumber(), r,
-                                                                                  pageData->rcPage(), s, &from, &to);
+    return select.hitTestByLine(pageData->nPageNumber(), r, pageData->rcPage(), s, &from, &to);
 }
 
-std::shared_ptr<CMKPageTextObject> CMKPDFFixed::getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-    const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) {
+std::shared_ptr<CMKPageTextObject> CMKPDFFixed::getWordByPoint(const PageData& pageData, plat::Point point,
+                                                               plat::Point* start, plat::Point* end, bool selectAll) {
     plat::Rect r;
     double s = 0;
     if (!pdfDoc_ || !pageData || !pageScale(pageData->rcPage(), pageData->nPageNumber(), &r, &s)) return nullptr;
     plat::Point touch =
         deviceToLogicalPointWithViewRectAndPageNumber(point, pageData->rcPage(), pageData->nPageNumber());
     CMKPDFSelectPage select(pdfDoc_);
-    if (selectAll)
-        return select.getSelectAllPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(
-            pageData->nPageNumber(), r, pageData->rcPage(), s, touch, start, end);
-    return select.getWordByPointFixedPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(
-        pageData->nPageNumber(), r, pageData->rcPage(), s, touch, start, end);
+    if (selectAll) return select.getSelectAll(pageData->nPageNumber(), r, pageData->rcPage(), s, touch, start, end);
+    return select.getWordByPointFixed(pageData->nPageNumber(), r, pageData->rcPage(), s, touch, start, end);
 }

@@ -54,8 +54,8 @@ public:
                                                                      plat::Point end) override;
     std::shared_ptr<CMKPageTextObject> selectTextToPageEndFromStart(const PageData& pageData,
                                                                      plat::Point start) override;
-    std::shared_ptr<CMKPageTextObject> getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-        const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) override;
+    std::shared_ptr<CMKPageTextObject> getWordByPoint(const PageData& pageData, plat::Point point, plat::Point* start,
+                                                      plat::Point* end, bool selectAll) override;
 
     // Page to view: ((x − R.x) ÷ s, (R.y + R.height − y) ÷ s); rectangles
     // keep their width and height, divided by s. View to page is the

@@ -119,13 +119,13 @@ void PDFSelectNarrowToWord(const std::wstring& text, size_t hit, size_t* from, s
 
 }  // namespace
 
-double CMKPDFSelectPage::intersectlineWithLine1EndWithLine2StartWithLine2End(double a, double b, double c, double d) {
+double CMKPDFSelectPage::intersectline(double a, double b, double c, double d) {
     const double overlap = (b - a + 1) + (d - c + 1) - (std::max(b, d) - std::min(a, c) + 1);
     return overlap > 0 ? overlap : 0;
 }
 
-std::shared_ptr<CMKPageTextObject> CMKPDFSelectPage::hitTestByLinePageRectCurrentViewRectScaleToPointStartToPointEnd(
-    int64_t pageNumber, plat::Rect pageRect, plat::Rect, double scale, plat::Point* start, plat::Point* end) {
+std::shared_ptr<CMKPageTextObject> CMKPDFSelectPage::hitTestByLine(int64_t pageNumber, plat::Rect pageRect, plat::Rect,
+                                                                   double scale, plat::Point* start, plat::Point* end) {
     if (!start || !end || !(scale > 0)) return nullptr;
     IDPKPage* page = PDFSelectGetPage(document_, pageNumber);
     if (!page) return nullptr;
@@ -136,13 +136,9 @@ std::shared_ptr<CMKPageTextObject> CMKPDFSelectPage::hitTestByLinePageRectCurren
     return PDFSelectCollect(document_, page, a, b, 1, pageRect, scale);
 }
 
-std::shared_ptr<CMKPageTextObject>
-CMKPDFSelectPage::getSelectAllPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(int64_t pageNumber,
-                                                                                         plat::Rect pageRect,
-                                                                                         plat::Rect, double scale,
-                                                                                         plat::Point,
-                                                                                         plat::Point* start,
-                                                                                         plat::Point* end) {
+std::shared_ptr<CMKPageTextObject> CMKPDFSelectPage::getSelectAll(int64_t pageNumber, plat::Rect pageRect, plat::Rect,
+                                                                  double scale, plat::Point, plat::Point* start,
+                                                                  plat::Point* end) {
     if (!(scale > 0)) return nullptr;
     IDPKPage* page = PDFSelectGetPage(document_, pageNumber);
     if (!page) return nullptr;
@@ -153,10 +149,9 @@ CMKPDFSelectPage::getSelectAllPageRectCurrentViewRectScaleFromPointToPointStartT
     return PDFSelectCollect(document_, page, a, b, 2, pageRect, scale);
 }
 
-std::shared_ptr<CMKPageTextObject>
-CMKPDFSelectPage::getWordByPointFixedPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(
-    int64_t pageNumber, plat::Rect pageRect, plat::Rect, double scale, plat::Point touch, plat::Point* start,
-    plat::Point* end) {
+std::shared_ptr<CMKPageTextObject> CMKPDFSelectPage::getWordByPointFixed(int64_t pageNumber, plat::Rect pageRect,
+                                                                         plat::Rect, double scale, plat::Point touch,
+                                                                         plat::Point* start, plat::Point* end) {
     if (!(scale > 0)) return nullptr;
     IDPKPage* page = PDFSelectGetPage(document_, pageNumber);
     if (!page) return nullptr;
@@ -231,7 +226,7 @@ CMKPDFSelectPage::getWordByPointFixedPageRectCurrentViewRectScaleFromPointToPoin
             const PDFSelectChar& q = chars[i - 1];
             const double gap = c.left - q.right;
             const double fifth = (c.right - c.left) / 5;
-            if ((gap <= 0 && intersectlineWithLine1EndWithLine2StartWithLine2End(q.left, q.right, c.left, c.right) == 0) ||
+            if ((gap <= 0 && intersectline(q.left, q.right, c.left, c.right) == 0) ||
                 (gap > 0 && gap > averageGap + fifth)) {
                 PDFSelectChar mark = c;
                 mark.ch = kPDFSelectBreak;
@@ -239,8 +234,8 @@ CMKPDFSelectPage::getWordByPointFixedPageRectCurrentViewRectScaleFromPointToPoin
             }
         }
         entries.push_back(c);
-        const double ox = intersectlineWithLine1EndWithLine2StartWithLine2End(h.left, h.right, c.left, c.right);
-        const double oy = intersectlineWithLine1EndWithLine2StartWithLine2End(hBottom, hTop, c.bottom, c.top);
+        const double ox = intersectline(h.left, h.right, c.left, c.right);
+        const double oy = intersectline(hBottom, hTop, c.bottom, c.top);
         if (ox != 0 && oy != 0 && ox * oy > best) {
             best = ox * oy;
             hitIndex = entries.size() - 1;

@@ -25,21 +25,20 @@ public:
     IDPKDoc* document() const { return document_; }
 
     // The text between two page points (in: page space; out: view space).
-    std::shared_ptr<CMKPageTextObject> hitTestByLinePageRectCurrentViewRectScaleToPointStartToPointEnd(
-        int64_t pageNumber, plat::Rect pageRect, plat::Rect viewRect, double scale, plat::Point* start,
-        plat::Point* end);
+    std::shared_ptr<CMKPageTextObject> hitTestByLine(int64_t pageNumber, plat::Rect pageRect, plat::Rect viewRect,
+                                                     double scale, plat::Point* start, plat::Point* end);
     // The whole page's text.
-    std::shared_ptr<CMKPageTextObject> getSelectAllPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(
-        int64_t pageNumber, plat::Rect pageRect, plat::Rect viewRect, double scale, plat::Point touch,
-        plat::Point* start, plat::Point* end);
+    std::shared_ptr<CMKPageTextObject> getSelectAll(int64_t pageNumber, plat::Rect pageRect, plat::Rect viewRect,
+                                                    double scale, plat::Point touch, plat::Point* start,
+                                                    plat::Point* end);
     // The word at a page point.
-    std::shared_ptr<CMKPageTextObject> getWordByPointFixedPageRectCurrentViewRectScaleFromPointToPointStartToPointEnd(
-        int64_t pageNumber, plat::Rect pageRect, plat::Rect viewRect, double scale, plat::Point touch,
-        plat::Point* start, plat::Point* end);
+    std::shared_ptr<CMKPageTextObject> getWordByPointFixed(int64_t pageNumber, plat::Rect pageRect, plat::Rect viewRect,
+                                                           double scale, plat::Point touch, plat::Point* start,
+                                                           plat::Point* end);
 
     // The overlap of the closed intervals [a, b] and [c, d] in whole units:
     // (b − a + 1) + (d − c + 1) − (max(b, d) − min(a, c) + 1), or 0.
-    static double intersectlineWithLine1EndWithLine2StartWithLine2End(double a, double b, double c, double d);
+    static double intersectline(double a, double b, double c, double d);
 
 private:
     IDPKDoc* document_;

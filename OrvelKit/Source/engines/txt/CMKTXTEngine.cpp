@@ -72,8 +72,7 @@ int32_t CMKTXTEngine::openBookfromPathWithCode(const plat::Str& path, const plat
     double scale = TxtFlowScaleOfDevice();
     dFontSize = kTxtBaseFontPoints * scale * TxtScreenScale();
     std::shared_ptr<CMKTXTFlow> flow;
-    int32_t result = openBookfromPathWithProcessorWithTextRendererWithBookStrategy(path, &_pProcesser,
-                                                                                   &_pTextRenderer, &flow);
+    int32_t result = openBookfromPath(path, &_pProcesser, &_pTextRenderer, &flow);
     if (result != kOpenDone) return result;
     if (!flow) {
         // A pre-opened book gets no renderer: it opens its file only, and
@@ -135,16 +134,13 @@ bool CMKTXTEngine::prepareLayoutOfPreOpenedBook() {
     const double scale = TxtFlowScaleOfDevice();
     dFontSize = kTxtBaseFontPoints * scale * TxtScreenScale();
     std::shared_ptr<CMKTXTFlow> flow;
-    if (!prepareTextLayoutWithProcessorWithTextRendererWithBookStrategy(&_pProcesser, &_pTextRenderer, &flow) ||
-        !flow)
-        return false;
+    if (!prepareTextLayout(&_pProcesser, &_pTextRenderer, &flow) || !flow) return false;
     useFlowWithScale(flow, scale);
     return true;
 }
 
-int32_t CMKTXTEngine::openBookfromPathWithProcessorWithTextRendererWithBookStrategy(
-    const plat::Str& path, ISimpleBlockProcessor** processor, IXEKTextRenderer** renderer,
-    std::shared_ptr<CMKTXTFlow>* strategy) {
+int32_t CMKTXTEngine::openBookfromPath(const plat::Str& path, ISimpleBlockProcessor** processor,
+                                       IXEKTextRenderer** renderer, std::shared_ptr<CMKTXTFlow>* strategy) {
     bool openedHere = false;
     if (!_fileHandle) {
         std::string utf8 = plat::str::toUtf8(path);
@@ -166,15 +162,15 @@ int32_t CMKTXTEngine::openBookfromPathWithProcessorWithTextRendererWithBookStrat
         }
     };
     if (isPreOpenBook()) return kOpenDone;
-    if (!prepareTextLayoutWithProcessorWithTextRendererWithBookStrategy(processor, renderer, strategy)) {
+    if (!prepareTextLayout(processor, renderer, strategy)) {
         forgetFile();
         return kOpenFailed;
     }
     return kOpenDone;
 }
 
-bool CMKTXTEngine::prepareTextLayoutWithProcessorWithTextRendererWithBookStrategy(
-    ISimpleBlockProcessor** processor, IXEKTextRenderer** renderer, std::shared_ptr<CMKTXTFlow>* strategy) {
+bool CMKTXTEngine::prepareTextLayout(ISimpleBlockProcessor** processor, IXEKTextRenderer** renderer,
+                                     std::shared_ptr<CMKTXTFlow>* strategy) {
     if (renderer && processor && !*renderer) {
         IXEKTextRenderer* made = nullptr;
         if (DruxKitCreateTextRenderer(&made) != 0 || !made) return false;

@@ -86,14 +86,14 @@ public:
     // 1 opened, 0 not (no file, no renderer, no processor): nothing stays
     // open then.
     int32_t openBookfromPathWithCode(const plat::Str& path, const plat::Secret* password) override;
+    // The base's opening by path alone stays callable beside the overload below.
+    using CMKDocEngine::openBookfromPath;
     // Opens the file when the engine has none (length, coding, encoding),
     // then fills each empty slot: a renderer set up from the settings, its
     // processor, and a flow over them. The page-break run calls it with
     // empty slots of its own. 1 or 0.
-    int32_t openBookfromPathWithProcessorWithTextRendererWithBookStrategy(const plat::Str& path,
-                                                                          ISimpleBlockProcessor** processor,
-                                                                          IXEKTextRenderer** renderer,
-                                                                          std::shared_ptr<CMKTXTFlow>* strategy);
+    int32_t openBookfromPath(const plat::Str& path, ISimpleBlockProcessor** processor, IXEKTextRenderer** renderer,
+                             std::shared_ptr<CMKTXTFlow>* strategy);
     bool closeBook() override;
     bool hasOpenedDoc() const;
 
@@ -268,9 +268,8 @@ private:
     // Fills each empty slot: a renderer set up from the settings, its
     // processor, and a flow over them. False when no renderer or processor
     // could be made.
-    bool prepareTextLayoutWithProcessorWithTextRendererWithBookStrategy(ISimpleBlockProcessor** processor,
-                                                                        IXEKTextRenderer** renderer,
-                                                                        std::shared_ptr<CMKTXTFlow>* strategy);
+    bool prepareTextLayout(ISimpleBlockProcessor** processor, IXEKTextRenderer** renderer,
+                           std::shared_ptr<CMKTXTFlow>* strategy);
     // Makes the flow current at the scale and takes the typography from the
     // settings.
     void useFlowWithScale(const std::shared_ptr<CMKTXTFlow>& flow, double scale);

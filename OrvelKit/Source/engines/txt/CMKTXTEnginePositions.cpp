@@ -57,9 +57,7 @@ void CMKTXTEngine::getPagesBreak(const PageData& pageData) {
     ISimpleBlockProcessor* processor = nullptr;
     std::shared_ptr<CMKTXTFlow> flow;
     plat::Str path = plat::str::fromUtf8(_filePathUtf8);
-    if (!page || _filePathUtf8.empty() ||
-        openBookfromPathWithProcessorWithTextRendererWithBookStrategy(path, &processor, &renderer, &flow) !=
-            kOpenDone ||
+    if (!page || _filePathUtf8.empty() || openBookfromPath(path, &processor, &renderer, &flow) != kOpenDone ||
         !renderer || !processor || !flow) {
         if (renderer) DruxKitReleaseTextRenderer(renderer);
         setEGeneratePageBreak(kPagesBreakDone);

@@ -121,7 +121,7 @@ CMKDocEngineBuilder::PixelBuffer CMKTXTFlow::getPageImageBytesToWidthToHeight(co
             uint8_t* bytes = CMKBitMap::getBitMapBytes();
             if (bytes) {
                 int64_t size = w * h * 4;
-                CMKDocEngineBuilder::setEnvironmentBackgroundImageDataWidthHeightSizeWithColorWithImageWithStretchImage(
+                CMKDocEngineBuilder::setEnvironmentBackgroundImageData(
                     &bytes, w, h, size, background ? &*background : nullptr, image, setting->bStretch());
                 __DK_BITMAPBUFFER_DEV device{};
                 CMKDocEngineBuilder::setBaseDevOptionWidthHeightWithImage(&device, w, h, true);
@@ -143,8 +143,7 @@ std::shared_ptr<const plat::Image> CMKTXTFlow::getPageImage(const PageData& page
     int64_t width = 0, height = 0;
     CMKDocEngineBuilder::PixelBuffer bytes = getPageImageBytesToWidthToHeight(pageData, &width, &height);
     if (!bytes) return nullptr;
-    return CMKDocEngineBuilder::generateBMPDatafromBytesFromPosXFromPosYWidthHeight(std::move(bytes), 0, 0, width,
-                                                                                   height);
+    return CMKDocEngineBuilder::generateBMPDatafromBytes(std::move(bytes), 0, 0, width, height);
 }
 
 bool CMKTXTFlow::renderPageWithDevWithPage(const __DK_BITMAPBUFFER_DEV* device, const CMKTXTPage* page) {
@@ -399,8 +398,8 @@ std::shared_ptr<CMKPageTextObject> CMKTXTFlow::selectTextToPageEndFromStart(cons
     return hitTestByLineFromStartToEnd(pageData, start, plat::Point{viewX(last.dRight), viewY(last.dBaseline)});
 }
 
-std::shared_ptr<CMKPageTextObject> CMKTXTFlow::getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-    const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) {
+std::shared_ptr<CMKPageTextObject> CMKTXTFlow::getWordByPoint(const PageData& pageData, plat::Point point,
+                                                              plat::Point* start, plat::Point* end, bool selectAll) {
     auto page = TxtFlowPageOf(pageData);
     if (!page) return nullptr;
     double scale = TxtFlowScale();

@@ -64,8 +64,8 @@ public:
                                                                      plat::Point end) override;
     std::shared_ptr<CMKPageTextObject> selectTextToPageEndFromStart(const PageData& pageData,
                                                                      plat::Point start) override;
-    std::shared_ptr<CMKPageTextObject> getWordByPointFromPointToPointStartToPointEndIsSelectAll(
-        const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) override;
+    std::shared_ptr<CMKPageTextObject> getWordByPoint(const PageData& pageData, plat::Point point, plat::Point* start,
+                                                      plat::Point* end, bool selectAll) override;
 
     // Layout coordinates to view points.
     static double viewX(double x);

@@ -11,11 +11,11 @@
 
 // The back end's tolerance: lengths, steps and matrix entries closer than
 // this (a ten-thousandth of a unit) count as equal.
-inline constexpr double kSkiaNear = 0.0001;
+inline constexpr double kRenderNear = 0.0001;
 
 // True when every value is finite: drawing calls with a NaN or an infinity
 // draw nothing.
-inline bool SkiaAllFinite(std::initializer_list<double> values) {
+inline bool RenderAllFinite(std::initializer_list<double> values) {
     for (double v : values) {
         if (!std::isfinite(v)) return false;
     }

@@ -1,5 +1,5 @@
 // Geometry conversions and pixel snapping.
-#include "render/SkiaGeometry.h"
+#include "render/RenderGeometry.h"
 
 #include <cmath>
 #include <limits>
