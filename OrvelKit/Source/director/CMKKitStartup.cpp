@@ -34,14 +34,7 @@ int& KitStartupCount(KitStartupState& state, CMKKitStartup::Kit kit) {
     return state.epub;
 }
 
-// Kit text of a string, with its terminating zero.
-std::wstring KitStartupWide(const plat::Str& text) {
-    std::u32string wide = plat::str::toKit(text);
-    return std::wstring(wide.begin(), wide.end());
-}
-
-// One kit's start (true when it holds a start afterwards), stop and font
-// registration. A PDF or EPUB start that fails is still counted by the kit,
+// One kit's start (true when it holds a start afterwards) and stop. A PDF or EPUB start that fails is still counted by the kit,
 // and is stopped again at once.
 bool KitStartupStartOne(CMKKitStartup::Kit kit, const std::wstring& resources, const std::wstring& working) {
     switch (kit) {
@@ -62,14 +55,6 @@ void KitStartupStopOne(CMKKitStartup::Kit kit) {
         case CMKKitStartup::kDRUXKit: DruxKitTerminate(); return;
         case CMKKitStartup::kPDFKit: PdfKitTerminate(); return;
         case CMKKitStartup::kEPUBKit: EpubKitTerminate(); return;
-    }
-}
-
-void KitStartupRegister(CMKKitStartup::Kit kit, const std::wstring& name, const std::wstring& path) {
-    switch (kit) {
-        case CMKKitStartup::kDRUXKit: DruxKitRegisterFont(name.c_str(), path.c_str()); return;
-        case CMKKitStartup::kPDFKit: PdfKitRegisterFont(name.c_str(), path.c_str()); return;
-        case CMKKitStartup::kEPUBKit: EpubKitRegisterFont(name.c_str(), path.c_str()); return;
     }
 }
 
@@ -96,14 +81,14 @@ unsigned CMKKitStartup::start(unsigned kits, const plat::Str& resourceFolder, co
         if (auto bundle = plat::Bundle::named("OrvelKitResources"))
             folder = plat::str::fromUtf8(bundle->resourcePath() + "/");
     }
-    const std::wstring resources = KitStartupWide(folder), working = KitStartupWide(workingFolder);
+    const std::wstring resources = kitText(folder), working = kitText(workingFolder);
     auto settings = CMKSettingData::sharedSetting();
     struct Default {
         std::wstring name, path;
     };
     const Default defaults[] = {
-        {KitStartupWide(settings->defaultAnsiFontFileName()), KitStartupWide(settings->defaultAnsiFontFilePath())},
-        {KitStartupWide(settings->defaultGBFontFileName()), KitStartupWide(settings->defaultGBFontFilePath())}};
+        {kitText(settings->defaultAnsiFontFileName()), kitText(settings->defaultAnsiFontFilePath())},
+        {kitText(settings->defaultGBFontFileName()), kitText(settings->defaultGBFontFilePath())}};
 
     KitStartupState& state = KitStartup();
     std::lock_guard<std::mutex> hold(state.lock);
@@ -113,7 +98,7 @@ unsigned CMKKitStartup::start(unsigned kits, const plat::Str& resourceFolder, co
         ++KitStartupCount(state, kit);
         started |= kit;
         for (const Default& font : defaults)
-            if (!font.name.empty() && !font.path.empty()) KitStartupRegister(kit, font.name, font.path);
+            if (!font.name.empty() && !font.path.empty()) registerFont(kit, font.name, font.path);
     }
     return started;
 }
@@ -130,6 +115,17 @@ unsigned CMKKitStartup::stop(unsigned kits) {
         stopped |= kit;
     }
     return stopped;
+}
+
+void CMKKitStartup::registerFont(unsigned kits, const std::wstring& name, const std::wstring& path) {
+    if (kits & kDRUXKit) DruxKitRegisterFont(name.c_str(), path.c_str());
+    if (kits & kPDFKit) PdfKitRegisterFont(name.c_str(), path.c_str());
+    if (kits & kEPUBKit) EpubKitRegisterFont(name.c_str(), path.c_str());
+}
+
+std::wstring CMKKitStartup::kitText(const plat::Str& text) {
+    std::u32string wide = plat::str::toKit(text);
+    return std::wstring(wide.begin(), wide.end());
 }
 
 int CMKKitStartup::startCount(Kit kit) {

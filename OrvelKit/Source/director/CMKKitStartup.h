@@ -35,6 +35,12 @@ public:
     static unsigned stop(unsigned kits);
     // The starts of the kit, made here, not yet matched by a stop.
     static int startCount(Kit kit);
+
+    // Registers the font file under the name with each kit of the set;
+    // refusals are ignored.
+    static void registerFont(unsigned kits, const std::wstring& name, const std::wstring& path);
+    // Text as the kits take it: UTF-32 with its terminating zero.
+    static std::wstring kitText(const plat::Str& text);
 };
 
 // The kits of a set started over the "OrvelKitResources" bundle (in the

@@ -12,8 +12,6 @@
 #include "core/Files.h"
 #include "core/Runtime.h"
 #include "core/Text.h"
-#include "drux/core/kit/DruxKit.h"
-#include "pdf/document/PdfKit.h"
 #include "ui/Draw.h"
 
 namespace {
@@ -22,21 +20,11 @@ bool gOrvelKitStarted = false;
 // The kits the start-up started, which the shut-down stops.
 unsigned gOrvelKitKits = 0;
 
-// Kit text: UTF-32 with its terminating zero.
-std::wstring OrvelKitWide(const plat::Str& text) {
-    std::u32string wide = plat::str::toKit(text);
-    return std::wstring(wide.begin(), wide.end());
-}
+std::wstring OrvelKitWide(const plat::Str& text) { return CMKKitStartup::kitText(text); }
 
-std::wstring OrvelKitWide(const std::string& utf8) { return OrvelKitWide(plat::str::fromUtf8(utf8)); }
+std::wstring OrvelKitWide(const std::string& utf8) { return CMKKitStartup::kitText(plat::str::fromUtf8(utf8)); }
 
 constexpr unsigned kOrvelDrux = CMKKitStartup::kDRUXKit, kOrvelPdf = CMKKitStartup::kPDFKit;
-
-// Registers the font with the kits named (DRUX, PDF); refusals are ignored.
-void OrvelKitRegister(const std::wstring& name, const std::wstring& path, unsigned kits) {
-    if (kits & kOrvelDrux) DruxKitRegisterFont(name.c_str(), path.c_str());
-    if (kits & kOrvelPdf) PdfKitRegisterFont(name.c_str(), path.c_str());
-}
 
 // The installed faces by PostScript name (the first file of a name, face 0
 // only); empty when fontconfig lists no face.
@@ -75,7 +63,8 @@ void OrvelKitRegisterUIFonts(const std::map<std::string, std::string>& list) {
         if (!font) continue;
         auto found = list.find(font->name());
         if (found == list.end()) continue;
-        OrvelKitRegister(OrvelKitRegisteredName(*font, found->second), OrvelKitWide(found->second), kOrvelDrux);
+        CMKKitStartup::registerFont(kOrvelDrux, OrvelKitRegisteredName(*font, found->second),
+                                    OrvelKitWide(found->second));
     }
 }
 
@@ -106,7 +95,8 @@ bool OrvelKit::initializeXEKWithWorkingDir(const plat::Str& resourceFolder, cons
 
     const std::map<std::string, std::string> list = OrvelKitFontList();
     if (!list.empty()) {
-        for (const auto& [name, path] : list) OrvelKitRegister(OrvelKitWide(name), OrvelKitWide(path), kOrvelDrux | kOrvelPdf);
+        for (const auto& [name, path] : list)
+            CMKKitStartup::registerFont(kOrvelDrux | kOrvelPdf, OrvelKitWide(name), OrvelKitWide(path));
         OrvelKitRegisterUIFonts(list);
     } else {
         OrvelKitWalkSystemFolder();
@@ -137,7 +127,7 @@ void OrvelKit::registerSysFontsByPathForFamilies(const plat::Str& folder, const 
             if (base != compact && compact.find(base) == std::string::npos) continue;
             const plat::Font font{family, plat::Font::systemFontSize()};
             const std::string path = root + entry;
-            OrvelKitRegister(OrvelKitRegisteredName(font, path), OrvelKitWide(path), kOrvelDrux | kOrvelPdf);
+            CMKKitStartup::registerFont(kOrvelDrux | kOrvelPdf, OrvelKitRegisteredName(font, path), OrvelKitWide(path));
             break;
         }
     }
