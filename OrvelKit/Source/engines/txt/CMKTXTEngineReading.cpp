@@ -10,6 +10,7 @@
 #include "core/Text.h"
 #include "drux/core/kit/XEKTextRenderer.h"
 #include "reflow/BlockLayout.h"
+#include "txt/TxtConverter.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ bool CMKTXTEngine::readNextBlockBytes(int64_t* offset, std::string* out) {
         if (!TxtIsDelimiter(bytes.back()) && end < _totalFileLength) {
             // A line without a delimiter within reach: cut it where a
             // character ends, so the next block starts on one.
-            auto decoded = plat::text::decode(bytes, stringEncoding());
+            TxtDecoded decoded = TxtConverter::decode(bytes, stringEncoding());
             if (!decoded.ok && decoded.errorOffset + 4 > bytes.size() && decoded.errorOffset > 0) {
                 end = start + static_cast<int64_t>(decoded.errorOffset);
                 bytes.resize(decoded.errorOffset);
@@ -318,7 +319,7 @@ int64_t CMKTXTEngine::alignToCharacter(int64_t offset) {
     // sample decodes (a character cut by the sample's end aside).
     for (int64_t shift = 0; shift < 4; ++shift) {
         std::string sample = readAt(offset + shift, 64);
-        plat::text::Decoded decoded = plat::text::decode(sample, stringEncoding());
+        TxtDecoded decoded = TxtConverter::decode(sample, stringEncoding());
         if (decoded.ok || decoded.errorOffset + 4 > sample.size()) return offset + shift;
     }
     return offset;

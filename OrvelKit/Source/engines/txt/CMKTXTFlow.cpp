@@ -18,6 +18,7 @@
 #include "foundation/DKTypes.h"
 #include "reflow/BlockLayout.h"
 #include "render/DKBitmapBuffer.h"
+#include "txt/TxtConverter.h"
 #include "ui/Draw.h"
 
 namespace {
@@ -82,7 +83,7 @@ std::shared_ptr<plat::Array> TxtFlowRects(const std::vector<plat::Rect>& rects) 
 
 // Text decoded from bytes, as far as they decode.
 plat::Str TxtFlowDecodedPrefix(std::string_view bytes, const char* encoding) {
-    return plat::text::decode(bytes, encoding).text;
+    return TxtConverter::decode(bytes, encoding).text;
 }
 
 }  // namespace
